@@ -1,0 +1,29 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <windows.h>
+
+// The class layer's errors; the message is Shift-JIS text for the user.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// A system call failed; the message carries the system's own reason.
+class EOSError : public Exception {
+public:
+    EOSError(const std::string& what, DWORD code);
+    DWORD ErrorCode() const { return code_; }
+
+private:
+    DWORD code_;
+};
+
+// Raises EOSError with GetLastError() when a call has failed.
+[[noreturn]] void RaiseLastOSError(const std::string& what);
+
+class EInvalidOperation : public Exception {
+    using Exception::Exception;
+};
