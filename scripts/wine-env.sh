@@ -1,5 +1,5 @@
 # Sourced with the build folder as argument: the environment of the project's
-# own Wine prefix, and wine_prefix_ready, which creates the prefix on first use.
+# own Wine prefix, and wine_prefix_ready, which makes the prefix on first use.
 tessaline_build=${1:?build folder}
 export WINEPREFIX="$tessaline_build/wineprefix"
 export WINEARCH=win32
@@ -9,23 +9,36 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Code page 932 for the program's Shift-JIS texts.
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
+# Bumped whenever the settings below change, so existing prefixes get them.
+tessaline_prefix_version=2
+
+wine_prefix_settings() {
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+    # Without a window manager, Wine waits two seconds for each managed
+    # window to be withdrawn; unmanaged windows go at once.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+    local font
+    for font in 'ＭＳ Ｐゴシック' 'MS PGothic' 'MS UI Gothic'; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d IPAPGothic /f
+    done
+    for font in 'ＭＳ ゴシック' 'MS Gothic'; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d IPAGothic /f
+    done
+}
+
 wine_prefix_ready() {
-    [[ -f $WINEPREFIX/.tessaline-ready ]] && return 0
+    local marker=$WINEPREFIX/.tessaline-ready
+    [[ $(cat "$marker" 2>/dev/null) == "$tessaline_prefix_version" ]] && return 0
     mkdir -p "$tessaline_build"
     (
         flock 9
-        [[ -f $WINEPREFIX/.tessaline-ready ]] && exit 0
-        echo "creating the Wine prefix $WINEPREFIX (once)" >&2
-        wineboot -i >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
-        local font
-        for font in 'ＭＳ Ｐゴシック' 'MS PGothic' 'MS UI Gothic'; do
-            wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d IPAPGothic /f >/dev/null
-        done
-        for font in 'ＭＳ ゴシック' 'MS Gothic'; do
-            wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d IPAGothic /f >/dev/null
-        done
+        [[ $(cat "$marker" 2>/dev/null) == "$tessaline_prefix_version" ]] && exit 0
+        if [[ ! -f $WINEPREFIX/system.reg ]]; then
+            echo "creating the Wine prefix $WINEPREFIX (once)" >&2
+            wineboot -i >/dev/null 2>&1
+        fi
+        wine_prefix_settings >/dev/null 2>&1
         wineserver -w
-        touch "$WINEPREFIX/.tessaline-ready"
+        echo "$tessaline_prefix_version" >"$marker"
     ) 9>"$tessaline_build/.wineprefix.lock"
 }

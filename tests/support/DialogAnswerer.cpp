@@ -1,0 +1,75 @@
+#include "DialogAnswerer.h"
+
+namespace {
+struct Search {
+    const char* className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter) {
+    auto& search = *reinterpret_cast<Search*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        lstrcmpiA(className, search.className) == 0)
+        search.found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM parameter) {
+    char className[64] = "";
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") == 0) {
+        const std::string text = WindowText(child);
+        if (!text.empty()) {
+            auto& all = *reinterpret_cast<std::string*>(parameter);
+            all += all.empty() ? text : "\n" + text;
+        }
+    }
+    return TRUE;
+}
+} // namespace
+
+std::vector<HWND> ProcessWindows(const char* className) {
+    Search search{className, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string WindowText(HWND window) {
+    char text[1024] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+DialogAnswerer::DialogAnswerer(int buttonId, std::string caption, int timeoutMs)
+    : thread_([this, buttonId, caption, timeoutMs] { Run(buttonId, caption, timeoutMs); }) {}
+
+DialogAnswerer::~DialogAnswerer() {
+    Wait();
+}
+
+bool DialogAnswerer::Wait() {
+    if (thread_.joinable())
+        thread_.join();
+    return answered_ > 0;
+}
+
+void DialogAnswerer::Run(int buttonId, const std::string& caption, int timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
+        for (HWND dialog : ProcessWindows("#32770")) {
+            if (!caption.empty() && WindowText(dialog) != caption)
+                continue;
+            caption_ = WindowText(dialog);
+            EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&text_));
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, buttonId)));
+            ++answered_;
+            return;
+        }
+        Sleep(20);
+    }
+}

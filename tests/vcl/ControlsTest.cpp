@@ -1,0 +1,193 @@
+#include "Application.h"
+#include "ComboBox.h"
+#include "Input.h"
+#include "MessagePump.h"
+#include "Panel.h"
+#include "SpeedButton.h"
+#include "Splitter.h"
+#include "StatusBar.h"
+#include "TestForm.h"
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+TRect WindowBoundsInParent(TControl& control) {
+    RECT r;
+    GetWindowRect(control.Handle(), &r);
+    MapWindowPoints(nullptr, GetParent(control.Handle()), reinterpret_cast<POINT*>(&r), 2);
+    return TRect::From(r);
+}
+
+template <class T> T* Add(TTestForm& form, TControl* parent, TAlign align, int size) {
+    auto* control = new T(&form);
+    control->SetBounds(0, 0, size, size);
+    control->SetAlign(align);
+    control->SetParent(parent);
+    return control;
+}
+
+// The browser's layout: a toolbar strip, a status bar, a tree pane with a
+// splitter and the list pane filling the rest.
+struct Layout {
+    TTestForm form;
+    TPanel* top = Add<TPanel>(form, &form, TAlign::Top, 28);
+    TStatusBar* status = Add<TStatusBar>(form, &form, TAlign::Bottom, 18);
+    TPanel* left = Add<TPanel>(form, &form, TAlign::Left, 155);
+    TSplitter* splitter = nullptr;
+    TPanel* client = nullptr;
+
+    Layout() {
+        splitter = Add<TSplitter>(form, &form, TAlign::Left, 3);
+        splitter->SetLeft(155);
+        client = Add<TPanel>(form, &form, TAlign::Client, 10);
+        form.SetClientSize(632, 434);
+        form.Show();
+    }
+};
+} // namespace
+
+TEST(Controls, AlignedChildrenShareTheClientArea) {
+    Layout layout;
+    EXPECT_EQ(WindowBoundsInParent(*layout.top), (TRect{0, 0, 632, 28}));
+    EXPECT_EQ(WindowBoundsInParent(*layout.status), (TRect{0, 416, 632, 434}));
+    EXPECT_EQ(WindowBoundsInParent(*layout.left), (TRect{0, 28, 155, 416}));
+    EXPECT_EQ(WindowBoundsInParent(*layout.splitter), (TRect{155, 28, 158, 416}));
+    EXPECT_EQ(WindowBoundsInParent(*layout.client), (TRect{158, 28, 632, 416}));
+
+    layout.form.SetClientSize(700, 500);
+    EXPECT_EQ(WindowBoundsInParent(*layout.client), (TRect{158, 28, 700, 482}));
+}
+
+TEST(Controls, DraggingTheSplitterResizesThePaneBeforeIt) {
+    Layout layout;
+    HWND bar = layout.splitter->Handle();
+    POINT grip{1, 100}, screen = grip;
+    ClientToScreen(bar, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grip.x, grip.y));
+    SetCursorPos(screen.x + 45, screen.y);
+    SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grip.x + 45, grip.y));
+    SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(grip.x + 45, grip.y));
+    EXPECT_EQ(layout.left->Width(), 200);
+    EXPECT_EQ(WindowBoundsInParent(*layout.client).Left, 203);
+}
+
+TEST(Controls, ChildrenTakeTheFormsFont) {
+    TTestForm form([](TTestForm& f) {
+        f.Font().SetName("ＭＳ Ｐゴシック");
+        f.Font().SetCharset(SHIFTJIS_CHARSET);
+        f.Font().SetHeight(-12);
+        auto* panel = new TPanel(&f);
+        panel->SetParent(&f);
+        auto* combo = new TComboBox(&f);
+        combo->SetParent(panel);
+    });
+    form.Show();
+    HWND combo = GetWindow(GetWindow(form.Handle(), GW_CHILD), GW_CHILD);
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(combo, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, "ＭＳ Ｐゴシック");
+    EXPECT_EQ(font.lfHeight, -12);
+    EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
+}
+
+// Buttons 1 and 2 form a group that may be all up, 3 and 4 one that may not.
+TEST(Controls, SpeedButtonGroupsActAsRadioButtons) {
+    TTestForm form;
+    std::vector<TSpeedButton*> buttons;
+    std::vector<int> clicks;
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new TSpeedButton(&form);
+        button->SetBounds(10 + 30 * i, 10, 24, 24);
+        button->SetGroupIndex(i < 2 ? 1 : 2);
+        button->SetParent(&form);
+        button->OnClick = [&clicks, i](TObject*) { clicks.push_back(i); };
+        buttons.push_back(button);
+    }
+    buttons[0]->SetAllowAllUp(true);
+    buttons[2]->SetDown(true);
+    form.Show();
+    auto downs = [&] {
+        std::string s;
+        for (auto* b : buttons)
+            s += b->Down() ? 'D' : 'u';
+        return s;
+    };
+    struct Step {
+        int click;
+        const char* expected;
+    } steps[] = {{1, "uDDu"}, {0, "DuDu"}, {0, "uuDu"}, {3, "uuuD"}, {3, "uuuD"}, {2, "uuDu"}};
+    for (const Step& step : steps) {
+        ClickAt(buttons[step.click]->Handle(), POINT{12, 12});
+        EXPECT_EQ(downs(), step.expected) << "after clicking button " << step.click;
+    }
+    EXPECT_EQ(clicks, (std::vector<int>{1, 0, 0, 3, 3, 2}));
+}
+
+TEST(Controls, HintIsShownAsATooltip) {
+    TTestForm form;
+    auto* button = new TSpeedButton(&form);
+    button->SetHint("読込み");
+    button->SetShowHint(true);
+    button->SetParent(&form);
+    form.Show();
+    HWND tips = Application->Hints().Handle();
+    ASSERT_NE(tips, nullptr);
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = form.Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(button->Handle());
+    char text[80] = "";
+    tool.lpszText = text;
+    SendMessageA(tips, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, "読込み");
+}
+
+TEST(Controls, StatusPanelsHaveTheirWidthsAndAlignedTexts) {
+    TTestForm form;
+    auto* bar = new TStatusBar(&form);
+    bar->SetParent(&form);
+    for (int width : {100, 80, 50})
+        bar->AddPanel()->SetWidth(width);
+    bar->Panels(1)->SetAlignment(TAlignment::RightJustify);
+    bar->Panels(1)->SetText("123Byte");
+    form.Show();
+    int edges[3] = {};
+    ASSERT_EQ(SendMessageA(bar->Handle(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)), 3);
+    EXPECT_EQ(edges[0], 100);
+    EXPECT_EQ(edges[1], 180);
+    EXPECT_EQ(edges[2], -1);
+    char text[64] = "";
+    SendMessageA(bar->Handle(), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "\t\t123Byte");
+    EXPECT_EQ(bar->Panels(1)->Text(), "123Byte");
+}
+
+TEST(Controls, SortedComboKeepsObjectsWithTheirItems) {
+    TTestForm form;
+    auto* combo = new TComboBox(&form);
+    combo->SetSorted(true);
+    combo->SetStyle(TComboBoxStyle::DropDownList);
+    combo->SetParent(&form);
+    form.Show();
+    TObject png, bmp, all;
+    combo->AddObject("*.PNG", &png);
+    combo->AddObject("全ての画像ﾌｧｲﾙ", &all);
+    EXPECT_EQ(combo->AddObject("*.BMP", &bmp), 0);
+    ASSERT_EQ(combo->Count(), 3);
+    EXPECT_EQ(combo->Items(0), "*.BMP");
+    EXPECT_EQ(combo->Objects(0), &bmp);
+    EXPECT_EQ(combo->Items(1), "*.PNG");
+    EXPECT_EQ(combo->Objects(1), &png);
+    EXPECT_EQ(combo->Objects(2), &all);
+
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    combo->SetItemIndex(0);
+    combo->SetFocus();
+    PressKey(VK_DOWN);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(changes, 1);
+}

@@ -1,0 +1,128 @@
+#include "Application.h"
+#include "DialogAnswerer.h"
+#include "Exceptions.h"
+#include "MessagePump.h"
+#include "Panel.h"
+#include "TestForm.h"
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+// Tells whether a component it watches has been freed.
+class FreeWatch : public TComponent {
+public:
+    explicit FreeWatch(TComponent* watched) : TComponent(nullptr) { watched->FreeNotification(this); }
+    bool freed = false;
+
+protected:
+    void Notification(TComponent*) override { freed = true; }
+};
+} // namespace
+
+TEST(Form, WindowTakesCaptionSizeAndCentredPlace) {
+    TTestForm form([](TTestForm& f) {
+        f.SetCaption("表示(&V) テスト");
+        f.SetBounds(0, 0, 640, 480);
+        f.SetPosition(TPosition::ScreenCenter);
+    });
+    form.Show();
+    RECT r;
+    GetWindowRect(form.Handle(), &r);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(r.bottom - r.top, 480);
+    EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 640) / 2);
+    EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 480) / 2);
+    EXPECT_EQ(WindowText(form.Handle()), "表示(&V) テスト");
+    char className[64];
+    GetClassNameA(form.Handle(), className, sizeof className);
+    EXPECT_STREQ(className, "TTestForm");
+}
+
+TEST(Form, ShowAndResizeRaiseTheirEvents) {
+    TTestForm form;
+    int shown = 0, resized = 0;
+    form.OnShow = [&](TObject*) { ++shown; };
+    form.OnResize = [&](TObject* sender) {
+        EXPECT_EQ(sender, &form);
+        ++resized;
+    };
+    form.Show();
+    EXPECT_EQ(shown, 1);
+    const int before = resized;
+    form.SetBounds(50, 50, 500, 350);
+    EXPECT_GT(resized, before);
+    EXPECT_EQ(form.Width(), 500);
+}
+
+TEST(Form, CloseDoesWhatOnCloseChooses) {
+    struct Case {
+        TCloseAction action;
+        bool visibleAfter;
+        bool freedAfter;
+    } cases[] = {
+        {TCloseAction::None, true, false},
+        {TCloseAction::Hide, false, false},
+        {TCloseAction::Free, false, true},
+    };
+    for (const Case& c : cases) {
+        auto* form = new TTestForm;
+        FreeWatch watch(form);
+        form->OnClose = [&](TObject*, TCloseAction& action) { action = c.action; };
+        form->Show();
+        PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+        PumpFor(100);
+        EXPECT_EQ(watch.freed, c.freedAfter);
+        if (!watch.freed) {
+            EXPECT_EQ(IsWindowVisible(form->Handle()) != 0, c.visibleAfter);
+            delete form;
+        }
+    }
+}
+
+TEST(Form, ShowModalRunsUntilAResultAndDisablesOtherWindows) {
+    TTestForm owner;
+    owner.Show();
+    TTestForm dialog;
+    bool ownerEnabledMeanwhile = true;
+    dialog.OnShow = [&](TObject*) {
+        PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+    };
+    dialog.OnClose = [&](TObject*, TCloseAction&) {
+        ownerEnabledMeanwhile = IsWindowEnabled(owner.Handle());
+    };
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_FALSE(ownerEnabledMeanwhile);
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle()));
+    EXPECT_FALSE(IsWindowVisible(dialog.Handle()));
+}
+
+TEST(Form, ErrorInAHandlerIsShownAndTheProgramGoesOn) {
+    TTestForm form;
+    form.Show();
+    int calls = 0;
+    form.OnResize = [&](TObject*) {
+        ++calls;
+        throw Exception("読めません");
+    };
+    DialogAnswerer answer(IDOK);
+    SetWindowPos(form.Handle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_EQ(answer.Caption(), Application->Title());
+    EXPECT_EQ(answer.Text(), "読めません");
+    form.OnResize = nullptr;
+    form.SetBounds(0, 0, 310, 210);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(form.Width(), 310);
+}
+
+TEST(Form, FreeingAFormFreesItsControlsAndWindows) {
+    auto* form = new TTestForm;
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    FreeWatch watch(panel);
+    form->Show();
+    HWND panelWindow = panel->Handle();
+    delete form;
+    EXPECT_TRUE(watch.freed);
+    EXPECT_FALSE(IsWindow(panelWindow));
+}
