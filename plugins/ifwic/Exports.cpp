@@ -1,0 +1,104 @@
+// The four functions a Susie host calls.
+
+#include "../Susie.h"
+#include "Dib.h"
+#include "FileStart.h"
+#include "Formats.h"
+#include "PluginInfo.h"
+#include "SpiError.h"
+#include "WicPicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <type_traits>
+
+extern "C" {
+int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen);
+int WINAPI IsSupported(LPCSTR filename, DWORD_PTR dw);
+int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* lpInfo);
+int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                      SusieProgressCallback lpPrgressCallback, long lData);
+}
+
+static_assert(std::is_same_v<decltype(&GetPluginInfo), SusieGetPluginInfo>);
+static_assert(std::is_same_v<decltype(&IsSupported), SusieIsSupported>);
+static_assert(std::is_same_v<decltype(&GetPictureInfo), SusieGetPictureInfo>);
+static_assert(std::is_same_v<decltype(&GetPicture), SusieGetPicture>);
+
+namespace {
+
+// Nothing may be thrown back into the host.
+template <class Call> int answerOf(Call call) {
+    try {
+        return call();
+    } catch (const SpiError& error) {
+        return error.result();
+    } catch (const std::bad_alloc&) {
+        return SPI_NO_MEMORY;
+    } catch (...) {
+        return SPI_OTHER_ERROR;
+    }
+}
+
+WORD densityOf(double dpi) {
+    return static_cast<WORD>(std::min(std::lround(dpi), 0xFFFFL));
+}
+
+SusiePictureInfo describe(const WicPicture& picture) {
+    const Resolution dpi = picture.resolution();
+    SusiePictureInfo info{};
+    info.width = static_cast<long>(picture.width());
+    info.height = static_cast<long>(picture.height());
+    info.x_density = densityOf(dpi.x);
+    info.y_density = densityOf(dpi.y);
+    info.colorDepth = static_cast<short>(picture.bitsPerPixel());
+    return info;
+}
+
+void clear(HLOCAL* handle) {
+    if (handle) {
+        *handle = nullptr;
+    }
+}
+
+} // namespace
+
+int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen) {
+    return copyPluginInfo(infono, buf, buflen);
+}
+
+// dw is a file handle when its high word is zero, else the file's first 2 KB.
+int WINAPI IsSupported(LPCSTR, DWORD_PTR dw) {
+    if (HIWORD(dw) != 0) {
+        return hasKnownSignature(reinterpret_cast<const unsigned char*>(dw), kSignatureBytes);
+    }
+    unsigned char head[kSignatureBytes] = {};
+    const std::size_t read = readFileStart(reinterpret_cast<HANDLE>(dw), head, sizeof head);
+    return hasKnownSignature(head, read);
+}
+
+int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* lpInfo) {
+    return answerOf([&] {
+        if (!lpInfo) {
+            throw SpiError(SPI_OTHER_ERROR);
+        }
+        *lpInfo = describe(WicPicture({buf, len, flag}));
+        return SPI_SUCCESS;
+    });
+}
+
+int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                      SusieProgressCallback lpPrgressCallback, long lData) {
+    clear(pHBInfo);
+    clear(pHBm);
+    return answerOf([&] {
+        if (!pHBInfo || !pHBm) {
+            throw SpiError(SPI_OTHER_ERROR);
+        }
+        DibBlocks dib = renderDib(WicPicture({buf, len, flag}), Progress(lpPrgressCallback, lData));
+        *pHBInfo = dib.header.release();
+        *pHBm = dib.bits.release();
+        return SPI_SUCCESS;
+    });
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ComPtr.h"
+
+#include <wincodec.h>
+
+// Where GetPictureInfo and GetPicture find the picture: a file name and the
+// offset of the picture in it, or the whole file's image in memory and its size.
+struct PictureSource {
+    LPCSTR buf;
+    long len;
+    unsigned int flag;
+};
+
+// A WIC stream over the picture, positioned at its first byte.
+ComPtr<IWICStream> openPictureStream(IWICImagingFactory* factory, const PictureSource& source);

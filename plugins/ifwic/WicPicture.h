@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ComApartment.h"
+#include "ComPtr.h"
+#include "PictureSource.h"
+
+#include <wincodec.h>
+
+// Dots per inch; 0 where the picture does not say.
+struct Resolution {
+    double x;
+    double y;
+};
+
+// The first frame of a picture this plug-in reads, opened through WIC. Opening
+// reads what the decoder needs to know the frame; pixels wait for toBgra.
+class WicPicture {
+public:
+    explicit WicPicture(const PictureSource& source);
+
+    UINT width() const { return width_; }
+    UINT height() const { return height_; }
+    // Of the frame's own pixel format, as the decoder delivers it.
+    UINT bitsPerPixel() const;
+    Resolution resolution() const;
+    // The frame as 32-bit BGRA with straight alpha, which WIC reaches from
+    // every source format (it cannot go straight to 24-bit from all of them).
+    ComPtr<IWICFormatConverter> toBgra() const;
+
+private:
+    // First in, last out: COM outlives every pointer below.
+    ComApartment apartment_;
+    ComPtr<IWICImagingFactory> factory_;
+    ComPtr<IWICBitmapDecoder> decoder_;
+    ComPtr<IWICBitmapFrameDecode> frame_;
+    UINT width_ = 0;
+    UINT height_ = 0;
+};
