@@ -16,9 +16,9 @@
 extern "C" {
 int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen);
 int WINAPI IsSupported(LPCSTR filename, DWORD_PTR dw);
-int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* lpInfo);
+int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* info);
 int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
-                      SusieProgressCallback lpPrgressCallback, long lData);
+                      SusieProgressCallback progressCallback, long progressData);
 }
 
 static_assert(std::is_same_v<decltype(&GetPluginInfo), SusieGetPluginInfo>);
@@ -47,13 +47,13 @@ WORD densityOf(double dpi) {
 
 SusiePictureInfo describe(const WicPicture& picture) {
     const Resolution dpi = picture.resolution();
-    SusiePictureInfo info{};
-    info.width = static_cast<long>(picture.width());
-    info.height = static_cast<long>(picture.height());
-    info.x_density = densityOf(dpi.x);
-    info.y_density = densityOf(dpi.y);
-    info.colorDepth = static_cast<short>(picture.bitsPerPixel());
-    return info;
+    SusiePictureInfo described{};
+    described.width = static_cast<long>(picture.width());
+    described.height = static_cast<long>(picture.height());
+    described.x_density = densityOf(dpi.x);
+    described.y_density = densityOf(dpi.y);
+    described.colorDepth = static_cast<short>(picture.bitsPerPixel());
+    return described;
 }
 
 void clear(HLOCAL* handle) {
@@ -78,25 +78,26 @@ int WINAPI IsSupported(LPCSTR, DWORD_PTR dw) {
     return hasKnownSignature(head, read);
 }
 
-int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* lpInfo) {
+int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* info) {
     return answerOf([&] {
-        if (!lpInfo) {
+        if (!info) {
             throw SpiError(SPI_OTHER_ERROR);
         }
-        *lpInfo = describe(WicPicture({buf, len, flag}));
+        *info = describe(WicPicture({buf, len, flag}));
         return SPI_SUCCESS;
     });
 }
 
 int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
-                      SusieProgressCallback lpPrgressCallback, long lData) {
+                      SusieProgressCallback progressCallback, long progressData) {
     clear(pHBInfo);
     clear(pHBm);
     return answerOf([&] {
         if (!pHBInfo || !pHBm) {
             throw SpiError(SPI_OTHER_ERROR);
         }
-        DibBlocks dib = renderDib(WicPicture({buf, len, flag}), Progress(lpPrgressCallback, lData));
+        DibBlocks dib =
+            renderDib(WicPicture({buf, len, flag}), Progress(progressCallback, progressData));
         *pHBInfo = dib.header.release();
         *pHBm = dib.bits.release();
         return SPI_SUCCESS;

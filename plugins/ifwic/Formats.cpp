@@ -16,6 +16,16 @@ constexpr std::string_view kSignatures[] = {
     "MM\0*"sv,             // TIFF, big-endian
 };
 
+constexpr bool signaturesFitTheHead() {
+    for (const std::string_view signature : kSignatures) {
+        if (signature.size() > kSignatureBytes) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(signaturesFitTheHead(), "kSignatureBytes must hold the longest signature");
+
 constexpr const char* kFileMasks = "*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff";
 
 } // namespace
