@@ -1,0 +1,81 @@
+#include "Decoded.h"
+#include "SpiPlugin.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+std::vector<BYTE> copyOf(HLOCAL block) {
+    std::vector<BYTE> bytes(LocalSize(block));
+    const void* locked = LocalLock(block);
+    if (!locked) {
+        throw std::runtime_error("cannot lock a block GetPicture handed out");
+    }
+    std::memcpy(bytes.data(), locked, bytes.size());
+    LocalUnlock(block);
+    return bytes;
+}
+
+int overWhite(BYTE colour, BYTE alpha) {
+    return (colour * alpha + 255 * (255 - alpha) + 127) / 255;
+}
+
+} // namespace
+
+int pictureInfoOf(const PictureInput& input, SusiePictureInfo& info) {
+    return SpiPlugin::loaded().getPictureInfo(input.buf(), input.len(), input.flag(), &info);
+}
+
+Decoded::Decoded(const PictureInput& input, SusieProgressCallback progress, long data) {
+    HLOCAL info = nullptr;
+    HLOCAL rows = nullptr;
+    result_ = SpiPlugin::loaded().getPicture(input.buf(), input.len(), input.flag(), &info, &rows,
+                                             progress, data);
+    header_.reset(info);
+    bits_.reset(rows);
+    if (header_) {
+        const std::vector<BYTE> headerBytes = copyOf(info);
+        std::memcpy(&header_copy_, headerBytes.data(),
+                    std::min(headerBytes.size(), sizeof header_copy_));
+    }
+    if (bits_) {
+        rows_ = copyOf(rows);
+    }
+}
+
+Bgr Decoded::pixel(UINT x, UINT y) const {
+    const UINT height = static_cast<UINT>(std::abs(header_copy_.biHeight));
+    const UINT row = header_copy_.biHeight > 0 ? height - 1 - y : y;
+    const std::size_t stride = (static_cast<std::size_t>(header_copy_.biWidth) * 3 + 3) & ~3u;
+    const std::size_t offset = row * stride + x * 3;
+    if (offset + 3 > rows_.size()) {
+        throw std::out_of_range("pixel beyond the rows GetPicture handed out");
+    }
+    return {rows_[offset], rows_[offset + 1], rows_[offset + 2]};
+}
+
+testing::AssertionResult showsOverWhite(const Decoded& decoded, const TestPicture& expected,
+                                        int tolerance) {
+    for (UINT y = 0; y < expected.height; ++y) {
+        for (UINT x = 0; x < expected.width; ++x) {
+            const Rgba& want = expected.at(x, y);
+            const Bgr got = decoded.pixel(x, y);
+            const int allowed = tolerance + (want.a != 0 && want.a != 255 ? 1 : 0);
+            const int wanted[] = {overWhite(want.b, want.a), overWhite(want.g, want.a),
+                                  overWhite(want.r, want.a)};
+            const int seen[] = {got.b, got.g, got.r};
+            for (int channel = 0; channel < 3; ++channel) {
+                if (std::abs(wanted[channel] - seen[channel]) > allowed) {
+                    return testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") is BGR " << seen[0] << ","
+                           << seen[1] << "," << seen[2] << " instead of " << wanted[0] << ","
+                           << wanted[1] << "," << wanted[2];
+                }
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}

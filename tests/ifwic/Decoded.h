@@ -1,0 +1,48 @@
+#pragma once
+
+#include "PictureInput.h"
+#include "TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+struct Bgr {
+    BYTE b;
+    BYTE g;
+    BYTE r;
+};
+
+// One GetPicture call and what it handed out, freed the way the host frees it.
+class Decoded {
+public:
+    explicit Decoded(const PictureInput& input, SusieProgressCallback progress = nullptr,
+                     long data = 0);
+
+    int result() const { return result_; }
+    bool handedOutNothing() const { return !header_ && !bits_; }
+    const BITMAPINFOHEADER& header() const { return header_copy_; }
+    // y counts from the top, whichever way the rows are stored.
+    Bgr pixel(UINT x, UINT y) const;
+
+private:
+    struct LocalFreer {
+        void operator()(HLOCAL block) const { LocalFree(block); }
+    };
+    using Block = std::unique_ptr<void, LocalFreer>;
+
+    int result_;
+    Block header_;
+    Block bits_;
+    BITMAPINFOHEADER header_copy_{};
+    std::vector<BYTE> rows_;
+};
+
+// One GetPictureInfo call.
+int pictureInfoOf(const PictureInput& input, SusiePictureInfo& info);
+
+// Whether the decoded picture shows the test picture laid over white, each
+// channel within the tolerance (one more where a pixel is partly transparent).
+testing::AssertionResult showsOverWhite(const Decoded& decoded, const TestPicture& expected,
+                                        int tolerance);
