@@ -3,8 +3,8 @@
 #include <algorithm>
 
 namespace {
-// The height given to a combo box window is that of its dropped-down list;
-// the box itself keeps the height of its selection field.
+// The height a combo box window is created with is that of its dropped-down
+// list; the box itself then takes the height of its selection field.
 int DroppedHeight(int height) {
     return std::max(height, 200);
 }
@@ -46,7 +46,7 @@ void TComboBox::CreateParams(TCreateParams& params) {
         params.Style |= CBS_DROPDOWNLIST;
         break;
     case TComboBoxStyle::OwnerDrawFixed:
-        params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED;
+        params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
         break;
     }
     if (sorted_)
@@ -101,15 +101,6 @@ void TComboBox::SetItemIndex(int index) {
 void TComboBox::Change() {
     if (OnChange)
         OnChange(this);
-}
-
-bool TComboBox::WndProc(TMessage& message) {
-    if (message.Msg == WM_WINDOWPOSCHANGING) {
-        auto* position = reinterpret_cast<WINDOWPOS*>(message.LParam);
-        if (!(position->flags & SWP_NOSIZE))
-            position->cy = DroppedHeight(position->cy);
-    }
-    return TControl::WndProc(message);
 }
 
 bool TComboBox::Reflected(TMessage& message) {

@@ -42,7 +42,6 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     bool Reflected(TMessage& message) override;
-    bool WndProc(TMessage& message) override;
     // The user chose another item.
     virtual void Change();
     // Draws one item of an owner-drawn list into ItemDC, prepared with the

@@ -11,6 +11,8 @@ void TPanel::SetBevelOuter(TBevelCut bevel) {
 
 void TPanel::CreateParams(TCreateParams& params) {
     TControl::CreateParams(params);
+    // Tab moves on into the controls on the panel.
+    params.ExStyle |= WS_EX_CONTROLPARENT;
     switch (bevelOuter_) {
     case TBevelCut::Raised:
         params.ExStyle |= WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;

@@ -35,6 +35,8 @@ public:
     void DeleteNode(TTreeNode* node);
     void ClearNodes();
     int NodeCount() const { return static_cast<int>(nodes_.size()); }
+    // The nodes in the order they were added, whether or not a window shows them.
+    TTreeNode* Nodes(int index) const { return nodes_.at(index).get(); }
     TTreeNode* GetFirstNode();
     TTreeNode* Selected();
     void SetSelected(TTreeNode* node);

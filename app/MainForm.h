@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Bevel.h"
+#include "ComboBox.h"
+#include "DriveComboEx.h"
+#include "FolderTree.h"
+#include "Form.h"
+#include "ImageList.h"
+#include "ListView.h"
+#include "MainMenu.h"
+#include "Panel.h"
+#include "PopupMenu.h"
+#include "SpeedButton.h"
+#include "Splitter.h"
+#include "StatusBar.h"
+
+extern const char* const VersionText;
+
+// The browser window: drives and folders on the left, the filter and the
+// toolbar on top, the pictures of the chosen folder in the middle.
+class TMainWindow : public TForm {
+public:
+    explicit TMainWindow(TComponent* owner);
+
+    TPanel* Panel1;
+    TBevel* Bevel1;
+    TDriveComboEx* DriveComboEx1;
+    TComboBox* ComboBox1;
+    TSpeedButton* sbRead;
+    TSpeedButton* sbStop;
+    TSpeedButton* sbIcon;
+    TSpeedButton* sbReport;
+    TSpeedButton* sbSortByName;
+    TSpeedButton* sbSortByType;
+    TSpeedButton* sbSortBySize;
+    TSpeedButton* sbSortByDate;
+    TSpeedButton* sbUpSort;
+    TSpeedButton* sbDownSort;
+    TPanel* Panel2;
+    TFolderTree* FolderTree1;
+    TSplitter* Splitter1;
+    TPanel* Panel3;
+    TListView* ListView1;
+    TStatusBar* StatusBar1;
+    TImageList* ImageList1;
+    TMainMenu* MainMenu1;
+    TMenuItem* mnuFile;
+    TMenuItem* mnuFile_del_reg;
+    TMenuItem* mnuFile_separate;
+    TMenuItem* mnuFile_exit;
+    TMenuItem* mnuView;
+    TMenuItem* mnuView_read;
+    TMenuItem* mnuView_cancel;
+    TMenuItem* mnuView_style;
+    TMenuItem* mnuView_style_icon;
+    TMenuItem* mnuView_style_report;
+    TMenuItem* mnuView_sort;
+    TMenuItem* mnuView_sort_name;
+    TMenuItem* mnuView_sort_type;
+    TMenuItem* mnuView_sort_size;
+    TMenuItem* mnuView_sort_date;
+    TMenuItem* mnuView_sort_separater1;
+    TMenuItem* mnuView_sort_up;
+    TMenuItem* mnuView_sort_down;
+    TMenuItem* mnuOption;
+    TMenuItem* mnuOption_tools;
+    TMenuItem* mnuHelp;
+    TMenuItem* mnuHelp_about;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* popMnu_view;
+    TMenuItem* popMnu_imagecopy;
+    TMenuItem* popMnu_delete;
+    TMenuItem* popMnu_separate;
+
+    void FormResize(TObject* sender);
+    void mnuFile_exitClick(TObject* sender);
+    void mnuHelp_aboutClick(TObject* sender);
+
+private:
+    // The form's description, kept in MainForm.form.cpp.
+    void DescribeForm();
+    TMenuItem* NewMenuItem(TMenuItem* parent, const char* name, const char* caption,
+                           TNotifyEvent onClick = nullptr);
+    TMenuItem* NewRadioItem(TMenuItem* parent, const char* name, const char* caption, int group,
+                            bool checked, TNotifyEvent onClick);
+    TSpeedButton* NewSpeedButton(const char* name, int left, const char* hint, const char* glyph,
+                                 int group, bool allowAllUp, TNotifyEvent onClick);
+    TPanel* NewPanel(const char* name, TControl* parent, TRect bounds, TAlign align);
+};

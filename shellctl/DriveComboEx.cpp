@@ -1,0 +1,122 @@
+#include "DriveComboEx.h"
+#include "ComponentPalette.h"
+#include "DirectoryListBox.h"
+#include "Shell.h"
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+const int kIconSize = 16;
+const int kIconLeft = 6;
+const int kTextLeft = kIconLeft + kIconSize + 4;
+
+char LetterOf(INT_PTR data) {
+    return static_cast<char>(data & 0x5F);
+}
+} // namespace
+
+TDriveComboEx::TDriveComboEx(TComponent* owner) : TDriveComboBox(owner) {
+    char directory[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, directory);
+    // A network path has no drive letter.
+    drive_ = directory[0] == '\\' ? 0 : directory[0];
+    ChangeItemHeight();
+}
+
+void TDriveComboEx::ChangeItemHeight() {
+    SetItemHeight(std::max(kIconSize, std::abs(Font().Height())));
+}
+
+void TDriveComboEx::FontChanged() {
+    TDriveComboBox::FontChanged();
+    ChangeItemHeight();
+}
+
+void TDriveComboEx::CreateWnd() {
+    TDriveComboBox::CreateWnd();
+    BuildList();
+    SetDrive(drive_);
+}
+
+void TDriveComboEx::BuildList() {
+    TShellSession shell;
+    if (!shell.Open())
+        return;
+    char drives[128] = "";
+    if (GetLogicalDriveStringsA(sizeof drives, drives) == 0)
+        return;
+    Clear();
+    for (const char* root = drives; *root; root += lstrlenA(root) + 1)
+        AddItem(GetDisplayName(shell.Desktop.Get(), nullptr, root), static_cast<unsigned char>(root[0]));
+}
+
+std::string TDriveComboEx::GetDisplayName(IShellFolder* folder, ITEMIDLIST*, const std::string& rootPath) {
+    TComPtr<IMalloc> allocator;
+    if (FAILED(SHGetMalloc(allocator.Out())))
+        return "";
+    TItemIdList drive = ParsePath(*folder, rootPath, nullptr, *allocator.Get());
+    return drive ? DisplayNameOf(*folder, drive.get(), SHGDN_INFOLDER, *allocator.Get()) : "";
+}
+
+void TDriveComboEx::SetDrive(char letter) {
+    letter = static_cast<char>(letter & ~0x20);
+    const bool shown = HandleAllocated() && ItemIndex() >= 0;
+    if (!(shown && letter == (drive_ & 0x5F))) {
+        drive_ = letter;
+        if (HandleAllocated()) {
+            if (letter == 0)
+                SetItemIndex(-1);
+            for (int i = 0; letter != 0 && i < Count(); ++i)
+                if (LetterOf(ItemData(i)) == letter)
+                    SetItemIndex(i);
+        }
+    }
+    if (dirList_)
+        dirList_->SetDrive(drive_);
+}
+
+void TDriveComboEx::SetDirList(TDirectoryListBox* list) {
+    if (dirList_)
+        dirList_->RemoveFreeNotification(this);
+    dirList_ = list;
+    if (dirList_)
+        dirList_->FreeNotification(this);
+}
+
+void TDriveComboEx::Notification(TComponent* component) {
+    TDriveComboBox::Notification(component);
+    if (component == dirList_)
+        dirList_ = nullptr;
+}
+
+// Takes the chosen letter; no OnClick, as the list is chosen from, not clicked.
+void TDriveComboEx::Click() {
+    const int index = ItemIndex();
+    if (index >= 0)
+        SetDrive(static_cast<char>(ItemData(index)));
+}
+
+void TDriveComboEx::DrawItem(int index, const TRect& rect, TOwnerDrawState) {
+    char root[4] = "a:\\";
+    root[0] = static_cast<char>(ItemData(index));
+    SHFILEINFOA info{};
+    SHGetFileInfoA(root, 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON);
+    if (!info.hIcon)
+        MessageBeep(MB_OK);
+    RECT box = rect.ToRECT();
+    FillRect(ItemDC(), &box, ItemBrush());
+    if (info.hIcon) {
+        DrawIconEx(ItemDC(), kIconLeft, rect.Top + (ItemHeight() - kIconSize) / 2, info.hIcon,
+                   kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+        DestroyIcon(info.hIcon);
+    }
+    box.left = kTextLeft;
+    const std::string text = Items(index);
+    DrawTextA(ItemDC(), text.c_str(), -1, &box, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+}
+
+namespace DriveComboEx {
+void Register() {
+    RegisterComponent("Zelk", "TDriveComboEx", [](TComponent* owner) { return new TDriveComboEx(owner); });
+}
+} // namespace DriveComboEx

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the shell controls and the folder listing share: the shell's
+// allocator and desktop, owned identifier lists, and names as text.
+
+#include "ComPtr.h"
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <memory>
+#include <string>
+
+// The allocator and the desktop folder, obtained for one operation.
+struct TShellSession {
+    TComPtr<IMalloc> Allocator;
+    TComPtr<IShellFolder> Desktop;
+
+    // False unless the shell gives both.
+    bool Open();
+};
+
+// Frees an item identifier list through the shell's allocator.
+struct TItemIdListDeleter {
+    IMalloc* allocator;
+    void operator()(ITEMIDLIST* list) const {
+        if (list)
+            allocator->Free(list);
+    }
+};
+using TItemIdList = std::unique_ptr<ITEMIDLIST, TItemIdListDeleter>;
+
+// The text of a name the shell returned, by the record's kind; a wide name
+// is converted to the ANSI code page and freed through the allocator.
+std::string StrRetText(STRRET& name, const ITEMIDLIST* item, IMalloc& allocator);
+
+// The name of an item of a folder (SHGDN flags), or empty when the shell has none.
+std::string DisplayNameOf(IShellFolder& folder, const ITEMIDLIST* item, DWORD flags,
+                          IMalloc& allocator);
+
+// Parses a path with a folder into an identifier list; empty on failure.
+TItemIdList ParsePath(IShellFolder& folder, const std::string& path, HWND owner,
+                      IMalloc& allocator);
