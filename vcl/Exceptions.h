@@ -27,3 +27,18 @@ private:
 class EInvalidOperation : public Exception {
     using Exception::Exception;
 };
+
+// A file could not be opened; the message names the file and the system's reason.
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
+
+// A file that is open could not be read.
+class EReadError : public Exception {
+    using Exception::Exception;
+};
+
+// A picture's data is not what its format allows.
+class EInvalidGraphic : public Exception {
+    using Exception::Exception;
+};
