@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A folder of its own under the system's temporary folder; it goes, with
+// everything in it, when the object does.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The full path of a file in the folder, which need not exist.
+    std::string PathOf(const std::string& name) const;
+    // Makes a folder (and the folders above it) inside; returns its full path.
+    std::string MakeFolder(const std::string& name) const;
+    // Writes a file of these bytes into the folder and returns its full path.
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const;
+
+private:
+    std::string path_;
+};
