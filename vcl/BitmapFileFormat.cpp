@@ -197,12 +197,10 @@ BitmapFileError LocateColours(const unsigned char* data, std::size_t size, Heade
     }
     if (layout.BitCount <= 8) {
         const std::uint64_t fullCount = std::uint64_t(1) << layout.BitCount;
-        const bool core = fields.kind == BitmapHeaderKind::Core;
         // A longer table than the depth can index gives nothing more.
-        const std::uint64_t count = core || fields.colorsUsed == 0 || fields.colorsUsed > fullCount
-                                        ? fullCount
-                                        : fields.colorsUsed;
-        const std::uint64_t entrySize = core ? 3 : 4;
+        const std::uint64_t count =
+            fields.colorsUsed == 0 || fields.colorsUsed > fullCount ? fullCount : fields.colorsUsed;
+        const std::uint64_t entrySize = fields.kind == BitmapHeaderKind::Core ? 3 : 4;
         if (size - colourEnd < count * entrySize)
             return BitmapFileError::PaletteTruncated;
         layout.PaletteOffset = static_cast<std::size_t>(colourEnd);

@@ -6,7 +6,7 @@
 
 namespace {
 
-HANDLE OpenFile(const std::string& path, TFileMode mode) {
+HANDLE OpenShared(const std::string& path, TFileMode mode) {
     DWORD access = 0;
     switch (mode) {
     case TFileMode::OpenRead:
@@ -36,7 +36,7 @@ DWORD MoveMethodOf(TSeekOrigin origin) {
 } // namespace
 
 TFileStream::TFileStream(const std::string& path, TFileMode mode)
-    : path_(path), handle_(OpenFile(path, mode)) {}
+    : path_(path), handle_(OpenShared(path, mode)) {}
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     auto* next = static_cast<char*>(buffer);
