@@ -47,9 +47,31 @@ bool Indexed(TPixelFormat format) {
     return bitCount > 0 && bitCount <= 8;
 }
 
-// Widens a channel of `length` bits to 8 bits, repeating its high bits below.
-unsigned WidenChannel(unsigned value, int length) {
-    return value << (8 - length) | value >> (2 * length - 8);
+// A 5-bit channel as 8 bits, its high bits repeated below as GDI does.
+unsigned WidenFiveBits(unsigned value) {
+    return value << 3 | value >> 2;
+}
+
+std::uint32_t PixelValue(const unsigned char* row, int bitCount, int x) {
+    if (bitCount < 8) {
+        const int bit = x * bitCount;
+        return (row[bit / 8] >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
+    }
+    std::uint32_t value = 0;
+    for (int i = bitCount / 8 - 1; i >= 0; --i)
+        value = value << 8 | row[x * (bitCount / 8) + i];
+    return value;
+}
+
+COLORREF ColorOf(TPixelFormat format, const std::vector<RGBQUAD>& palette, std::uint32_t value) {
+    if (Indexed(format)) {
+        const RGBQUAD& color = palette[value];
+        return RGB(color.rgbRed, color.rgbGreen, color.rgbBlue);
+    }
+    if (format == TPixelFormat::pf15bit)
+        return RGB(WidenFiveBits(value >> 10 & 31), WidenFiveBits(value >> 5 & 31),
+                   WidenFiveBits(value & 31));
+    return RGB(value >> 16 & 255, value >> 8 & 255, value & 255);
 }
 
 std::vector<unsigned char> ReadBitmapFile(const std::string& path) {
@@ -179,27 +201,12 @@ COLORREF TBitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= image_.width || y >= image_.height)
         throw EInvalidOperation("画素 (" + IntToStr(x) + ", " + IntToStr(y) +
                                 ") はビットマップの外です");
-    const int bitCount = BitCountOf(image_.format);
-    std::uint32_t value = 0;
+    std::uint32_t value = 0; // what a DIB section not made yet holds
     if (image_.bits) {
         GdiFlush();
-        const unsigned char* row = image_.bits + image_.RowSize() * y;
-        if (bitCount < 8) {
-            const int bit = x * bitCount;
-            value = (row[bit / 8] >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
-        } else {
-            for (int i = bitCount / 8 - 1; i >= 0; --i)
-                value = value << 8 | row[x * (bitCount / 8) + i];
-        }
+        value = PixelValue(image_.bits + image_.RowSize() * y, BitCountOf(image_.format), x);
     }
-    if (Indexed(image_.format)) {
-        const RGBQUAD& color = image_.palette[value];
-        return RGB(color.rgbRed, color.rgbGreen, color.rgbBlue);
-    }
-    if (image_.format == TPixelFormat::pf15bit)
-        return RGB(WidenChannel(value >> 10 & 31, 5), WidenChannel(value >> 5 & 31, 5),
-                   WidenChannel(value & 31, 5));
-    return RGB(value >> 16 & 255, value >> 8 & 255, value & 255);
+    return ColorOf(image_.format, image_.palette, value);
 }
 
 TBitmap::Image TBitmap::Describe(int width, int height, TPixelFormat format,
