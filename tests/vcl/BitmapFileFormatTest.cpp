@@ -232,3 +232,20 @@ TEST(BitmapFileFormat, AcceptsWhatReadersTolerate) {
         c.expect(file, layout);
     }
 }
+
+TEST(BitmapFileFormat, TakesTheSmallestFileAndNotAByteLess) {
+    // An OS/2 file of one 24-bit pixel.
+    const Bytes smallest = {
+        'B', 'M', 30,  0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, // file header
+        12,  0,   0,   0, 1, 0, 1, 0, 1, 0, 24, 0,       // core header
+        0,   0,   255, 0,                                // a red pixel, padded
+    };
+    BitmapFileLayout layout;
+    ASSERT_EQ(Check(smallest, layout), BitmapFileError::None);
+    EXPECT_EQ(layout.PixelOffset, 26u);
+    EXPECT_EQ(layout.PixelSize, 4u);
+    for (std::size_t size = 0; size < smallest.size(); ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_NE(CheckBitmapFile(smallest.data(), size, layout), BitmapFileError::None);
+    }
+}
