@@ -78,15 +78,19 @@ void TMainWindow::DescribeForm() {
     mnuView_style_report =
         NewRadioItem(mnuView_style, "mnuView_style_report", "画像情報一覧(&I)", 1, false, nullptr);
     mnuView_sort = NewMenuItem(mnuView, "mnuView_sort", "並び替え(&S)");
-    mnuView_sort_name = NewRadioItem(mnuView_sort, "mnuView_sort_name", "名前順(&N)", 1, true, nullptr);
-    mnuView_sort_type = NewRadioItem(mnuView_sort, "mnuView_sort_type", "種類順(&T)", 1, false, nullptr);
+    mnuView_sort_name =
+        NewRadioItem(mnuView_sort, "mnuView_sort_name", "名前順(&N)", 1, true, nullptr);
+    mnuView_sort_type =
+        NewRadioItem(mnuView_sort, "mnuView_sort_type", "種類順(&T)", 1, false, nullptr);
     mnuView_sort_size =
         NewRadioItem(mnuView_sort, "mnuView_sort_size", "サイズ順(&S)", 1, false, nullptr);
-    mnuView_sort_date = NewRadioItem(mnuView_sort, "mnuView_sort_date", "日時順(&D)", 1, false, nullptr);
+    mnuView_sort_date =
+        NewRadioItem(mnuView_sort, "mnuView_sort_date", "日時順(&D)", 1, false, nullptr);
     mnuView_sort_separater1 = NewMenuItem(mnuView_sort, "mnuView_sort_separater1", "-");
     mnuView_sort_separater1->SetGroupIndex(2);
     mnuView_sort_up = NewRadioItem(mnuView_sort, "mnuView_sort_up", "昇順(&U)", 3, true, nullptr);
-    mnuView_sort_down = NewRadioItem(mnuView_sort, "mnuView_sort_down", "降順(&D)", 3, false, nullptr);
+    mnuView_sort_down =
+        NewRadioItem(mnuView_sort, "mnuView_sort_down", "降順(&D)", 3, false, nullptr);
     mnuOption = NewMenuItem(bar, "mnuOption", "ｵﾌﾟｼｮﾝ(&O)");
     mnuOption_tools = NewMenuItem(mnuOption, "mnuOption_tools", "外部ﾂｰﾙの設定(&T)");
     mnuHelp = NewMenuItem(bar, "mnuHelp", "ﾍﾙﾌﾟ(&H)");
@@ -122,10 +126,14 @@ void TMainWindow::DescribeForm() {
     sbStop = NewSpeedButton("sbStop", 344, "中止", "GLYPH_STOP", 0, false, nullptr);
     sbIcon = NewSpeedButton("sbIcon", 374, "サムネイル表示", "GLYPH_ICON", 1, false, nullptr);
     sbReport = NewSpeedButton("sbReport", 398, "画像情報一覧", "GLYPH_REPORT", 1, false, nullptr);
-    sbSortByName = NewSpeedButton("sbSortByName", 428, "名前でｿｰﾄ", "GLYPH_SORTNAME", 2, true, nullptr);
-    sbSortByType = NewSpeedButton("sbSortByType", 452, "種類でｿｰﾄ", "GLYPH_SORTTYPE", 2, true, nullptr);
-    sbSortBySize = NewSpeedButton("sbSortBySize", 476, "ｻｲｽﾞでｿｰﾄ", "GLYPH_SORTSIZE", 2, true, nullptr);
-    sbSortByDate = NewSpeedButton("sbSortByDate", 500, "日時でｿｰﾄ", "GLYPH_SORTDATE", 2, true, nullptr);
+    sbSortByName =
+        NewSpeedButton("sbSortByName", 428, "名前でｿｰﾄ", "GLYPH_SORTNAME", 2, true, nullptr);
+    sbSortByType =
+        NewSpeedButton("sbSortByType", 452, "種類でｿｰﾄ", "GLYPH_SORTTYPE", 2, true, nullptr);
+    sbSortBySize =
+        NewSpeedButton("sbSortBySize", 476, "ｻｲｽﾞでｿｰﾄ", "GLYPH_SORTSIZE", 2, true, nullptr);
+    sbSortByDate =
+        NewSpeedButton("sbSortByDate", 500, "日時でｿｰﾄ", "GLYPH_SORTDATE", 2, true, nullptr);
     sbUpSort = NewSpeedButton("sbUpSort", 530, "昇順", "GLYPH_SORTUP", 3, false, nullptr);
     sbDownSort = NewSpeedButton("sbDownSort", 554, "降順", "GLYPH_SORTDOWN", 3, false, nullptr);
     sbIcon->SetDown(true);
@@ -138,8 +146,8 @@ void TMainWindow::DescribeForm() {
     const struct {
         int width;
         TAlignment alignment;
-    } panels[] = {{100, TAlignment::LeftJustify},  {100, TAlignment::LeftJustify},
-                  {80, TAlignment::RightJustify},  {100, TAlignment::RightJustify},
+    } panels[] = {{100, TAlignment::LeftJustify}, {100, TAlignment::LeftJustify},
+                  {80, TAlignment::RightJustify}, {100, TAlignment::RightJustify},
                   {70, TAlignment::RightJustify}, {50, TAlignment::LeftJustify}};
     for (const auto& p : panels) {
         TStatusPanel* panel = StatusBar1->AddPanel();

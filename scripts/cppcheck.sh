@@ -8,7 +8,7 @@ if (($#)); then
 else
     mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp')
 fi
-cppcheck --quiet --error-exitcode=1 --library=windows \
+cppcheck --quiet --error-exitcode=1 --library=windows --library=googletest \
     --std=c++17 --language=c++ -D_WIN32 -D__MINGW32__ -DWINAPI= -DCALLBACK= \
     --enable=warning,style,performance,portability \
     --inline-suppr --suppress=missingIncludeSystem --suppress=unmatchedSuppression \

@@ -3,6 +3,7 @@
 #include "DirectoryListBox.h"
 #include "Shell.h"
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
@@ -46,11 +47,13 @@ void TDriveComboEx::BuildList() {
     if (GetLogicalDriveStringsA(sizeof drives, drives) == 0)
         return;
     Clear();
-    for (const char* root = drives; *root; root += lstrlenA(root) + 1)
-        AddItem(GetDisplayName(shell.Desktop.Get(), nullptr, root), static_cast<unsigned char>(root[0]));
+    for (const char* root = drives; *root; root += std::strlen(root) + 1)
+        AddItem(GetDisplayName(shell.Desktop.Get(), nullptr, root),
+                static_cast<unsigned char>(root[0]));
 }
 
-std::string TDriveComboEx::GetDisplayName(IShellFolder* folder, ITEMIDLIST*, const std::string& rootPath) {
+std::string TDriveComboEx::GetDisplayName(IShellFolder* folder, ITEMIDLIST*,
+                                          const std::string& rootPath) {
     TComPtr<IMalloc> allocator;
     if (FAILED(SHGetMalloc(allocator.Out())))
         return "";
@@ -117,6 +120,7 @@ void TDriveComboEx::DrawItem(int index, const TRect& rect, TOwnerDrawState) {
 
 namespace DriveComboEx {
 void Register() {
-    RegisterComponent("Zelk", "TDriveComboEx", [](TComponent* owner) { return new TDriveComboEx(owner); });
+    RegisterComponent("Zelk", "TDriveComboEx",
+                      [](TComponent* owner) { return new TDriveComboEx(owner); });
 }
 } // namespace DriveComboEx

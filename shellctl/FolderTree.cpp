@@ -110,12 +110,13 @@ void TFolderTree::AddSubFolder(TTreeNode* node, const std::string& path) {
     IMalloc& allocator = *shell.Allocator.Get();
     TItemIdList folderList = ParsePath(*shell.Desktop.Get(), path, Handle(), allocator);
     TComPtr<IShellFolder> folder;
-    if (!folderList || FAILED(shell.Desktop->BindToObject(folderList.get(), nullptr, IID_IShellFolder,
-                                                          folder.OutVoid())))
+    if (!folderList || FAILED(shell.Desktop->BindToObject(folderList.get(), nullptr,
+                                                          IID_IShellFolder, folder.OutVoid())))
         return;
     shell.Desktop.Reset();
     TComPtr<IEnumIDList> items;
-    if (folder->EnumObjects(Handle(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, items.Out()) != S_OK ||
+    if (folder->EnumObjects(Handle(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, items.Out()) !=
+            S_OK ||
         !items)
         return;
     SetSortType(TSortType::None);
@@ -193,6 +194,7 @@ bool TFolderTree::CanExpand(TTreeNode* node) {
 
 namespace FolderTree {
 void Register() {
-    RegisterComponent("Zelk", "TFolderTree", [](TComponent* owner) { return new TFolderTree(owner); });
+    RegisterComponent("Zelk", "TFolderTree",
+                      [](TComponent* owner) { return new TFolderTree(owner); });
 }
 } // namespace FolderTree

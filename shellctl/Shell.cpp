@@ -13,7 +13,8 @@ std::string StrRetText(STRRET& name, const ITEMIDLIST* item, IMalloc& allocator)
         return reinterpret_cast<const char*>(item) + name.uOffset;
     case STRRET_WSTR: {
         std::string text;
-        const int size = WideCharToMultiByte(CP_ACP, 0, name.pOleStr, -1, nullptr, 0, nullptr, nullptr);
+        const int size =
+            WideCharToMultiByte(CP_ACP, 0, name.pOleStr, -1, nullptr, 0, nullptr, nullptr);
         if (size > 1) {
             text.resize(static_cast<size_t>(size));
             WideCharToMultiByte(CP_ACP, 0, name.pOleStr, -1, text.data(), size, nullptr, nullptr);

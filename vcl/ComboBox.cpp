@@ -66,7 +66,8 @@ int TComboBox::Count() {
 std::string TComboBox::Items(int index) {
     const LRESULT length = Perform(CB_GETLBTEXTLEN, index);
     if (length == CB_ERR)
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
+        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
+                                std::to_string(index) + ")");
     std::string text(static_cast<size_t>(length) + 1, '\0');
     Perform(CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));
@@ -78,7 +79,8 @@ INT_PTR TComboBox::ItemData(int index) {
 }
 
 int TComboBox::AddItem(const std::string& text, INT_PTR data) {
-    const int index = static_cast<int>(Perform(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    const int index =
+        static_cast<int>(Perform(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
     if (index < 0)
         throw EInvalidOperation("リストに項目を追加できません");
     Perform(CB_SETITEMDATA, index, data);

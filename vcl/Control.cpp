@@ -340,8 +340,8 @@ void TControl::Dispatch(TMessage& message) {
         HWND window = handle_;
         WNDPROC procedure = defaultProc_;
         Detach();
-        message.Result = CallWindowProcA(procedure, window, message.Msg, message.WParam,
-                                         message.LParam);
+        message.Result =
+            CallWindowProcA(procedure, window, message.Msg, message.WParam, message.LParam);
         return;
     }
     // A control being destroyed raises no more events.
@@ -544,24 +544,35 @@ void TControl::AlignControls() {
         for (TControl* c : aligned)
             put(c);
     };
-    place(TAlign::Top, [](TControl* c) { return c->Top(); }, [&](TControl* c) {
-        c->SetBounds(free.Left, free.Top, free.Width(), c->Height());
-        free.Top += c->Height();
-    });
-    place(TAlign::Bottom, [](TControl* c) { return -c->BoundsRect().Bottom; }, [&](TControl* c) {
-        c->SetBounds(free.Left, free.Bottom - c->Height(), free.Width(), c->Height());
-        free.Bottom -= c->Height();
-    });
-    place(TAlign::Left, [](TControl* c) { return c->Left(); }, [&](TControl* c) {
-        c->SetBounds(free.Left, free.Top, c->Width(), std::max(0, free.Height()));
-        free.Left += c->Width();
-    });
-    place(TAlign::Right, [](TControl* c) { return -c->BoundsRect().Right; }, [&](TControl* c) {
-        c->SetBounds(free.Right - c->Width(), free.Top, c->Width(), std::max(0, free.Height()));
-        free.Right -= c->Width();
-    });
-    place(TAlign::Client, [](TControl*) { return 0; }, [&](TControl* c) {
-        c->SetBounds(free.Left, free.Top, std::max(0, free.Width()), std::max(0, free.Height()));
-    });
+    place(
+        TAlign::Top, [](TControl* c) { return c->Top(); },
+        [&](TControl* c) {
+            c->SetBounds(free.Left, free.Top, free.Width(), c->Height());
+            free.Top += c->Height();
+        });
+    place(
+        TAlign::Bottom, [](TControl* c) { return -c->BoundsRect().Bottom; },
+        [&](TControl* c) {
+            c->SetBounds(free.Left, free.Bottom - c->Height(), free.Width(), c->Height());
+            free.Bottom -= c->Height();
+        });
+    place(
+        TAlign::Left, [](TControl* c) { return c->Left(); },
+        [&](TControl* c) {
+            c->SetBounds(free.Left, free.Top, c->Width(), std::max(0, free.Height()));
+            free.Left += c->Width();
+        });
+    place(
+        TAlign::Right, [](TControl* c) { return -c->BoundsRect().Right; },
+        [&](TControl* c) {
+            c->SetBounds(free.Right - c->Width(), free.Top, c->Width(), std::max(0, free.Height()));
+            free.Right -= c->Width();
+        });
+    place(
+        TAlign::Client, [](TControl*) { return 0; },
+        [&](TControl* c) {
+            c->SetBounds(free.Left, free.Top, std::max(0, free.Width()),
+                         std::max(0, free.Height()));
+        });
     aligning_ = false;
 }

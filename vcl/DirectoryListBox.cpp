@@ -28,8 +28,9 @@ TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TListBox(owner) {
 
 void TDirectoryListBox::SetDrive(char drive) {
     if (drive)
-        SetDirectory(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))) +
-                     ":\\");
+        SetDirectory(
+            std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))) +
+            ":\\");
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& directory) {

@@ -1,5 +1,6 @@
 #include "DriveComboBox.h"
 #include <cctype>
+#include <cstring>
 
 TDriveComboBox::TDriveComboBox(TComponent* owner) : TComboBox(owner) {
     SetStyle(TComboBoxStyle::OwnerDrawFixed);
@@ -22,6 +23,6 @@ void TDriveComboBox::BuildList() {
     Clear();
     char drives[128] = "";
     GetLogicalDriveStringsA(sizeof drives, drives);
-    for (const char* root = drives; *root; root += lstrlenA(root) + 1)
+    for (const char* root = drives; *root; root += std::strlen(root) + 1)
         AddItem(std::string(root, 2), static_cast<unsigned char>(root[0]));
 }

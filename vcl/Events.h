@@ -11,6 +11,7 @@ using TMouseEvent =
 using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
 
 // Binds a member function of a form as an event handler.
-template <class C, class R, class... A> std::function<R(A...)> Bind(C* object, R (C::*method)(A...)) {
+template <class C, class R, class... A>
+std::function<R(A...)> Bind(C* object, R (C::*method)(A...)) {
     return [object, method](A... args) -> R { return (object->*method)(args...); };
 }

@@ -57,8 +57,8 @@ void TForm::Notification(TComponent* component) {
 void TForm::SetClientSize(int width, int height) {
     RECT outer{0, 0, width, height};
     if (HandleAllocated()) {
-        AdjustWindowRectEx(&outer, GetWindowLongA(Handle(), GWL_STYLE), GetMenu(Handle()) != nullptr,
-                           GetWindowLongA(Handle(), GWL_EXSTYLE));
+        AdjustWindowRectEx(&outer, GetWindowLongA(Handle(), GWL_STYLE),
+                           GetMenu(Handle()) != nullptr, GetWindowLongA(Handle(), GWL_EXSTYLE));
     } else {
         TCreateParams params;
         CreateParams(params);

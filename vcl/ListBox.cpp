@@ -31,7 +31,8 @@ int TListBox::Count() {
 std::string TListBox::Items(int index) {
     const LRESULT length = Perform(LB_GETTEXTLEN, index);
     if (length == LB_ERR)
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
+        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
+                                std::to_string(index) + ")");
     std::string text(static_cast<size_t>(length) + 1, '\0');
     Perform(LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));

@@ -119,7 +119,8 @@ TListItem* TListView::ItemAt(int index) {
 TListItem* TListView::Items(int index) {
     TListItem* item = ItemAt(index);
     if (!item)
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
+        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
+                                std::to_string(index) + ")");
     return item;
 }
 
@@ -159,12 +160,13 @@ int TListView::IndexOf(const TListItem* item) {
     LVFINDINFOA find{};
     find.flags = LVFI_PARAM;
     find.lParam = reinterpret_cast<LPARAM>(item);
-    return static_cast<int>(Perform(LVM_FINDITEMA, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(&find)));
+    return static_cast<int>(
+        Perform(LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
 TListItem* TListView::Selected() {
-    const int index = static_cast<int>(Perform(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    const int index =
+        static_cast<int>(Perform(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     return index < 0 ? nullptr : ItemAt(index);
 }
 

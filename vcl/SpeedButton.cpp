@@ -129,8 +129,8 @@ void TSpeedButton::DrawGlyph(HDC dc, const RECT& face, int offset) {
     const COLORREF transparent = GetPixel(source, 0, info.bmHeight - 1);
     const int x = (face.right - face.left - info.bmWidth) / 2 + offset;
     const int y = (face.bottom - face.top - info.bmHeight) / 2 + offset;
-    TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, info.bmWidth,
-                   info.bmHeight, transparent);
+    TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, info.bmWidth, info.bmHeight,
+                   transparent);
     SelectObject(source, previous);
     DeleteDC(source);
 }

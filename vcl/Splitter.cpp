@@ -27,8 +27,8 @@ TControl* TSplitter::ResizedControl() const {
 void TSplitter::Drag(int screenX) {
     // Keep room for the splitter and for the control that fills the rest.
     const int room = Parent()->ClientWidth() - Width() - minSize_;
-    const int width = std::clamp(dragStartWidth_ + screenX - dragStartX_, minSize_,
-                                 std::max(minSize_, room));
+    const int width =
+        std::clamp(dragStartWidth_ + screenX - dragStartX_, minSize_, std::max(minSize_, room));
     dragged_->SetWidth(width);
 }
 

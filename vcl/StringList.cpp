@@ -8,13 +8,15 @@ int TStringList::AddObject(const std::string& text, TObject* object) {
 
 void TStringList::Insert(int index, const std::string& text) {
     if (index < 0 || index > Count())
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
+        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
+                                std::to_string(index) + ")");
     items_.insert(items_.begin() + index, Item{text, nullptr});
 }
 
 void TStringList::Delete(int index) {
     if (index < 0 || index >= Count())
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
+        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
+                                std::to_string(index) + ")");
     items_.erase(items_.begin() + index);
 }
 

@@ -24,7 +24,8 @@ void TCustomTreeView::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;
     if (HandleAllocated()) {
         const LONG style = GetWindowLongA(Handle(), GWL_STYLE);
-        SetWindowLongA(Handle(), GWL_STYLE, readOnly ? style & ~TVS_EDITLABELS : style | TVS_EDITLABELS);
+        SetWindowLongA(Handle(), GWL_STYLE,
+                       readOnly ? style & ~TVS_EDITLABELS : style | TVS_EDITLABELS);
     }
 }
 
@@ -32,7 +33,8 @@ void TCustomTreeView::SetHideSelection(bool hide) {
     hideSelection_ = hide;
     if (HandleAllocated()) {
         const LONG style = GetWindowLongA(Handle(), GWL_STYLE);
-        SetWindowLongA(Handle(), GWL_STYLE, hide ? style & ~TVS_SHOWSELALWAYS : style | TVS_SHOWSELALWAYS);
+        SetWindowLongA(Handle(), GWL_STYLE,
+                       hide ? style & ~TVS_SHOWSELALWAYS : style | TVS_SHOWSELALWAYS);
     }
 }
 
@@ -77,7 +79,8 @@ TTreeNode* TCustomTreeView::AddChildObject(TTreeNode* parent, const std::string&
     insert.item.pszText = const_cast<char*>(node->Text().c_str());
     insert.item.iImage = insert.item.iSelectedImage = -1;
     insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
-    node->item_ = reinterpret_cast<HTREEITEM>(Perform(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    node->item_ =
+        reinterpret_cast<HTREEITEM>(Perform(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     if (!node->item_)
         throw EInvalidOperation("ツリーに項目を追加できません");
     nodes_.push_back(std::move(node));

@@ -9,7 +9,8 @@
 enum class TSortType { None, Text };
 using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
 using TTVChangingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowChange)>;
-using TTVExpandingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowExpansion)>;
+using TTVExpandingEvent =
+    std::function<void(TObject* sender, TTreeNode* node, bool& allowExpansion)>;
 
 // The base of tree controls. The nodes live in the window; the tree owns
 // their objects.

@@ -44,7 +44,7 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-DialogAnswerer::DialogAnswerer(int buttonId, std::string caption, int timeoutMs)
+DialogAnswerer::DialogAnswerer(int buttonId, const std::string& caption, int timeoutMs)
     : thread_([this, buttonId, caption, timeoutMs] { Run(buttonId, caption, timeoutMs); }) {}
 
 DialogAnswerer::~DialogAnswerer() {

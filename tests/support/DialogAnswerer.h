@@ -12,7 +12,8 @@
 // its caption and texts, and presses the button with the given id.
 class DialogAnswerer {
 public:
-    explicit DialogAnswerer(int buttonId = IDOK, std::string caption = "", int timeoutMs = 10000);
+    explicit DialogAnswerer(int buttonId = IDOK, const std::string& caption = "",
+                            int timeoutMs = 10000);
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
     ~DialogAnswerer();

@@ -115,7 +115,7 @@ TEST(Controls, SpeedButtonGroupsActAsRadioButtons) {
             s += b->Down() ? 'D' : 'u';
         return s;
     };
-    struct Step {
+    const struct Step {
         int click;
         const char* expected;
     } steps[] = {{1, "uDDu"}, {0, "DuDu"}, {0, "uuDu"}, {3, "uuuD"}, {3, "uuuD"}, {2, "uuDu"}};

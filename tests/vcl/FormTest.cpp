@@ -11,7 +11,9 @@ namespace {
 // Tells whether a component it watches has been freed.
 class FreeWatch : public TComponent {
 public:
-    explicit FreeWatch(TComponent* watched) : TComponent(nullptr) { watched->FreeNotification(this); }
+    explicit FreeWatch(TComponent* watched) : TComponent(nullptr) {
+        watched->FreeNotification(this);
+    }
     bool freed = false;
 
 protected:
@@ -42,20 +44,20 @@ TEST(Form, ShowAndResizeRaiseTheirEvents) {
     TTestForm form;
     int shown = 0, resized = 0;
     form.OnShow = [&](TObject*) { ++shown; };
-    form.OnResize = [&](TObject* sender) {
+    form.OnResize = [&](const TObject* sender) {
         EXPECT_EQ(sender, &form);
         ++resized;
     };
     form.Show();
     EXPECT_EQ(shown, 1);
-    const int before = resized;
+    resized = 0;
     form.SetBounds(50, 50, 500, 350);
-    EXPECT_GT(resized, before);
+    EXPECT_EQ(resized, 1);
     EXPECT_EQ(form.Width(), 500);
 }
 
 TEST(Form, CloseDoesWhatOnCloseChooses) {
-    struct Case {
+    const struct Case {
         TCloseAction action;
         bool visibleAfter;
         bool freedAfter;
@@ -84,9 +86,7 @@ TEST(Form, ShowModalRunsUntilAResultAndDisablesOtherWindows) {
     owner.Show();
     TTestForm dialog;
     bool ownerEnabledMeanwhile = true;
-    dialog.OnShow = [&](TObject*) {
-        PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
-    };
+    dialog.OnShow = [&](TObject*) { PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0); };
     dialog.OnClose = [&](TObject*, TCloseAction&) {
         ownerEnabledMeanwhile = IsWindowEnabled(owner.Handle());
     };

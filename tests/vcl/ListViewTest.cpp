@@ -78,7 +78,7 @@ TEST_F(ListFixture, ChangeEventNamesTheItemAndCanBeDetached) {
     TListItem* first = AddRow("a.jpg", "1");
     TListItem* second = AddRow("b.jpg", "2");
     std::vector<std::pair<TListItem*, TItemChange>> changes;
-    list->OnChange = [&](TObject* sender, TListItem* item, TItemChange change) {
+    list->OnChange = [&](const TObject* sender, TListItem* item, TItemChange change) {
         EXPECT_EQ(sender, list);
         changes.emplace_back(item, change);
     };
@@ -118,7 +118,7 @@ TEST_F(ListFixture, ClicksAndKeysReachTheirEvents) {
         events.push_back(button == TMouseButton::Right ? "right up" : "left up");
     };
     list->OnDblClick = [&](TObject*) { events.push_back("double"); };
-    list->OnKeyUp = [&](TObject*, WORD& key, TShiftState) {
+    list->OnKeyUp = [&](TObject*, const WORD& key, TShiftState) {
         events.push_back("key " + std::to_string(key));
     };
     ClickAt(list->Handle(), RowCentre(1));
@@ -126,7 +126,8 @@ TEST_F(ListFixture, ClicksAndKeysReachTheirEvents) {
     ClickAt(list->Handle(), RowCentre(1), true);
     PressKey(VK_DELETE);
     ClickAt(list->Handle(), RowCentre(1), false, true);
-    EXPECT_EQ(events, (std::vector<std::string>{"left up", "right up", "key 46", "left up", "double"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"left up", "right up", "key 46", "left up", "double"}));
 }
 
 TEST_F(ListFixture, DeletingAndClearingRemoveRows) {
@@ -146,7 +147,8 @@ TEST_F(ListFixture, StylesAndLargeImagesReachTheWindow) {
     list->SetLargeImages(images);
     list->SetViewStyle(TViewStyle::Icon);
     EXPECT_EQ(GetWindowLongA(list->Handle(), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
-    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageA(list->Handle(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0)),
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(
+                  SendMessageA(list->Handle(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0)),
               images->Handle());
     delete images;
     EXPECT_EQ(list->LargeImages(), nullptr);

@@ -1,0 +1,191 @@
+#include "ComponentPalette.h"
+#include "FolderTree.h"
+#include "MessagePump.h"
+#include "TempFolder.h"
+#include "TestForm.h"
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+struct TreeFixture : testing::Test {
+    TempFolder temp;
+    TTestForm form;
+    TFolderTree* tree = new TFolderTree(&form);
+
+    TreeFixture() {
+        tree->SetAlign(TAlign::Client);
+        tree->SetParent(&form);
+    }
+
+    std::string MakeFolder(const std::string& relative, DWORD attributes = 0) {
+        const std::string path = temp.MakeFolder(relative);
+        if (attributes)
+            SetFileAttributesA(path.c_str(), attributes);
+        return path;
+    }
+
+    static std::string PathOf(TTreeNode* node) { return static_cast<const char*>(node->Data()); }
+
+    // Opens the folders down to the path, as a user clicking the expand buttons.
+    TTreeNode* OpenTo(const std::string& path) {
+        TTreeNode* node = tree->GetFirstNode();
+        while (node && lstrcmpiA(PathOf(node).c_str(), path.c_str()) != 0) {
+            node->Expand(false);
+            TTreeNode* next = nullptr;
+            for (TTreeNode* child = node->GetFirstChild(); child && !next;
+                 child = child->GetNextSibling()) {
+                const std::string prefix = PathOf(child) + "\\";
+                if (lstrcmpiA(PathOf(child).c_str(), path.c_str()) == 0 ||
+                    lstrcmpiA(path.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0)
+                    next = child;
+            }
+            node = next;
+        }
+        return node;
+    }
+
+    static std::vector<std::string> ChildTexts(TTreeNode* node) {
+        std::vector<std::string> texts;
+        for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+            texts.push_back(child->Text());
+        return texts;
+    }
+
+    TTreeNode* Child(TTreeNode* node, const std::string& text) {
+        for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+            if (child->Text() == text)
+                return child;
+        return nullptr;
+    }
+
+    std::string TempDrive() const { return temp.Path().substr(0, 1); }
+};
+} // namespace
+
+TEST_F(TreeFixture, RootIsTheDriveWithItsFoldersSortedAndExpanded) {
+    tree->SetDrive(TempDrive()[0]);
+    form.Show();
+    TTreeNode* root = tree->GetFirstNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNextSibling(), nullptr);
+    EXPECT_EQ(PathOf(root), TempDrive() + ":\\");
+    EXPECT_TRUE(root->Expanded());
+    const std::vector<std::string> texts = ChildTexts(root);
+    ASSERT_FALSE(texts.empty());
+    for (size_t i = 1; i < texts.size(); ++i)
+        EXPECT_LE(lstrcmpA(texts[i - 1].c_str(), texts[i].c_str()), 0)
+            << texts[i - 1] << " " << texts[i];
+    tree->SetSelected(root);
+    EXPECT_EQ(tree->GetFolderPath(), TempDrive() + ":\\");
+}
+
+TEST_F(TreeFixture, ExpandButtonOnlyWhereAVisibleSubfolderIs) {
+    MakeFolder("plain");
+    MakeFolder("plain\\inner");
+    MakeFolder("onlyHidden");
+    MakeFolder("onlyHidden\\secret", FILE_ATTRIBUTE_HIDDEN);
+    MakeFolder("onlySystem");
+    MakeFolder("onlySystem\\sys", FILE_ATTRIBUTE_SYSTEM);
+    MakeFolder("onlyDot");
+    MakeFolder("onlyDot\\.git");
+    MakeFolder("filesOnly");
+    temp.Write("filesOnly\\picture.bmp", {'B', 'M'});
+    MakeFolder("shown", FILE_ATTRIBUTE_HIDDEN);
+    temp.Write("file.txt", {'x'});
+    tree->SetDrive(TempDrive()[0]);
+    form.Show();
+    TTreeNode* folder = OpenTo(temp.Path());
+    ASSERT_NE(folder, nullptr);
+    folder->Expand(false);
+    EXPECT_EQ(ChildTexts(folder), (std::vector<std::string>{"filesOnly", "onlyDot", "onlyHidden",
+                                                            "onlySystem", "plain", "shown"}));
+    const struct {
+        const char* name;
+        bool button;
+    } cases[] = {{"plain", true},    {"onlyHidden", false}, {"onlySystem", false},
+                 {"onlyDot", false}, {"filesOnly", false},  {"shown", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Child(folder, c.name)->HasChildren(), c.button) << c.name;
+    TTreeNode* hidden = Child(folder, "onlyHidden");
+    hidden->Expand(false);
+    EXPECT_TRUE(ChildTexts(hidden).empty()) << "only listed when it shows a button";
+}
+
+TEST_F(TreeFixture, ChildrenAreListedOnceAndEveryLevelStaysSorted) {
+    for (const char* name : {"Beta", "alpha", "Alpha2", "10", "9"})
+        MakeFolder(std::string("x\\") + name);
+    MakeFolder("x\\alpha\\deep");
+    for (const char* name : {"Z", "y"})
+        MakeFolder(std::string("w\\") + name);
+    tree->SetDrive(TempDrive()[0]);
+    form.Show();
+    TTreeNode* x = OpenTo(temp.PathOf("x"));
+    ASSERT_NE(x, nullptr);
+    x->Expand(false);
+    const std::vector<std::string> wordOrder{"10", "9", "alpha", "Alpha2", "Beta"};
+    EXPECT_EQ(ChildTexts(x), wordOrder);
+    TTreeNode* alpha = Child(x, "alpha");
+    ASSERT_NE(alpha, nullptr);
+    const int nodes = tree->NodeCount();
+    x->Collapse();
+    x->Expand(false);
+    EXPECT_EQ(tree->NodeCount(), nodes);
+    EXPECT_EQ(Child(x, "alpha"), alpha);
+    // A later listing elsewhere keeps this level in order.
+    OpenTo(temp.PathOf("w"))->Expand(false);
+    EXPECT_EQ(ChildTexts(x), wordOrder);
+    alpha->Expand(false);
+    tree->SetSelected(Child(alpha, "deep"));
+    EXPECT_EQ(tree->GetFolderPath(), temp.PathOf("x\\alpha\\deep"));
+}
+
+TEST_F(TreeFixture, DriveIsUpperCaseAndASameLetterBuildsNothing) {
+    tree->SetDrive('z');
+    form.Show();
+    EXPECT_EQ(tree->Drive(), 'Z');
+    TTreeNode* root = tree->GetFirstNode();
+    tree->SetDrive('z');
+    EXPECT_EQ(tree->GetFirstNode(), root);
+    tree->SetDrive('C');
+    EXPECT_EQ(PathOf(tree->GetFirstNode()), "C:\\");
+    EXPECT_EQ(tree->GetFirstNode()->GetNextSibling(), nullptr);
+    for (int i = 0; i < tree->NodeCount(); ++i)
+        EXPECT_EQ(PathOf(tree->Nodes(i)).substr(0, 3), "C:\\");
+}
+
+TEST_F(TreeFixture, NoDriveTakesTheWindowsDirectorysDrive) {
+    form.Show();
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    EXPECT_EQ(tree->Drive(), windows[0]);
+    EXPECT_EQ(PathOf(tree->GetFirstNode()), std::string(1, windows[0]) + ":\\");
+}
+
+TEST(FolderTree, DriveSetWhileLoadingBuildsOneTreeForTheLastLetter) {
+    TFolderTree* tree = nullptr;
+    int nodesWhileLoading = -1;
+    TTestForm form([&](TTestForm& f) {
+        tree = new TFolderTree(&f);
+        tree->SetParent(&f);
+        tree->HandleNeeded();
+        tree->SetDrive('Z');
+        tree->SetDrive('C');
+        nodesWhileLoading = tree->NodeCount();
+    });
+    EXPECT_EQ(nodesWhileLoading, 0);
+    ASSERT_NE(tree->GetFirstNode(), nullptr);
+    EXPECT_EQ(static_cast<const char*>(tree->GetFirstNode()->Data()), std::string("C:\\"));
+    EXPECT_EQ(tree->GetFirstNode()->GetNextSibling(), nullptr);
+}
+
+TEST(FolderTree, RegistersOnThePalettePageZelk) {
+    FolderTree::Register();
+    const auto entries = PaletteComponents("Zelk");
+    auto found = std::find_if(entries.begin(), entries.end(),
+                              [](const TPaletteEntry& e) { return e.ClassName == "TFolderTree"; });
+    ASSERT_NE(found, entries.end());
+    TComponent owner(nullptr);
+    EXPECT_NE(dynamic_cast<TFolderTree*>(found->Create(&owner)), nullptr);
+}
