@@ -1,0 +1,196 @@
+// The four functions of an import plug-in, answering what the file beside the DLL says
+// and noting every call in a log beside it.
+
+#include "PluginAnswers.h"
+#include "PluginFiles.h"
+#include "PluginPicture.h"
+#include "Susie.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <type_traits>
+
+extern "C" {
+int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen);
+int WINAPI IsSupported(LPCSTR filename, DWORD_PTR dw);
+int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* info);
+int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                      SusieProgressCallback progressCallback, long progressData);
+}
+
+static_assert(std::is_same_v<decltype(&GetPluginInfo), SusieGetPluginInfo>);
+static_assert(std::is_same_v<decltype(&IsSupported), SusieIsSupported>);
+static_assert(std::is_same_v<decltype(&GetPictureInfo), SusieGetPictureInfo>);
+static_assert(std::is_same_v<decltype(&GetPicture), SusieGetPicture>);
+
+namespace {
+
+// Read at every call, so that a test may change its mind between calls.
+Answers readAnswers() {
+    return Answers(readWholeFile(ownModulePath() + ".answers"));
+}
+
+void log(const std::string& line) {
+    appendToFile(ownModulePath() + ".log", line + "\n");
+}
+
+// Nothing may be thrown back into the host.
+template <class Call> int guarded(int noMemory, int otherFailure, Call call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return noMemory;
+    } catch (...) {
+        return otherFailure;
+    }
+}
+
+std::string hexOf(const void* handle) {
+    std::ostringstream hex;
+    hex << std::hex << reinterpret_cast<std::uintptr_t>(handle);
+    return hex.str();
+}
+
+std::string hexOfStart(DWORD_PTR dw) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(dw);
+    std::ostringstream hex;
+    hex << std::hex;
+    for (int i = 0; i < 4; ++i) {
+        hex << (bytes[i] >> 4) << (bytes[i] & 0xF);
+    }
+    return hex.str();
+}
+
+std::string nameOf(LPCSTR name) {
+    return name ? name : "(null)";
+}
+
+std::string callOf(const char* function, LPCSTR buf, long len, unsigned int flag) {
+    const bool inMemory = (flag & SPI_INPUT_MASK) == SPI_INPUT_MEMORY;
+    return std::string(function) + " " + (inMemory ? "<memory>" : nameOf(buf)) + " " +
+           std::to_string(len) + " " + std::to_string(flag);
+}
+
+std::optional<std::string> infoText(const Answers& answers, int number) {
+    switch (number) {
+    case 0:
+        return answers.text("version", "00IN");
+    case 2:
+        return answers.text("filter", "*.tst");
+    default: {
+        const std::string key = "info" + std::to_string(number);
+        if (number == 1 || number == 3 || answers.has(key)) {
+            return answers.text(key, "");
+        }
+        return std::nullopt;
+    }
+    }
+}
+
+// raw: a text as long as the buffer fills it without a terminator.
+int copyText(const std::string& text, LPSTR buf, int buflen, bool raw) {
+    if (!buf || buflen <= 0) {
+        return 0;
+    }
+    const std::size_t room = static_cast<std::size_t>(raw ? buflen : buflen - 1);
+    const std::size_t count = std::min(text.size(), room);
+    std::memcpy(buf, text.data(), count);
+    if (count < static_cast<std::size_t>(buflen)) {
+        buf[count] = '\0';
+    }
+    return static_cast<int>(count);
+}
+
+// Nothing for "ok" (or no answer); else the result code to give instead of a picture.
+std::optional<int> forcedResult(const Answers& answers, const std::string& key) {
+    if (answers.text(key, "ok") == "ok") {
+        return std::nullopt;
+    }
+    return static_cast<int>(answers.number(key, SPI_OTHER_ERROR));
+}
+
+bool aborted(const Answers& answers, SusieProgressCallback progress, long data, int numerator) {
+    return answers.number("progress", 0) == 1 && progress && progress(numerator, 1, data) != 0;
+}
+
+int answerPicture(const Answers& answers, SusieProgressCallback progress, long data,
+                  PictureBlocks& blocks) {
+    if (const std::optional<int> forced = forcedResult(answers, "picture")) {
+        return *forced;
+    }
+    if (aborted(answers, progress, data, 0)) {
+        return SPI_ABORT;
+    }
+    blocks = makePicture(answers);
+    if (aborted(answers, progress, data, 1)) {
+        blocks = {};
+        return SPI_ABORT;
+    }
+    return SPI_SUCCESS;
+}
+
+void clear(HLOCAL* handle) {
+    if (handle) {
+        *handle = nullptr;
+    }
+}
+
+} // namespace
+
+int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen) {
+    return guarded(0, 0, [&] {
+        log("GetPluginInfo " + std::to_string(infono));
+        const Answers answers = readAnswers();
+        const std::optional<std::string> text = infoText(answers, infono);
+        return text ? copyText(*text, buf, buflen, answers.number("raw-length", 0) == 1) : 0;
+    });
+}
+
+// dw is a file handle when its high word is zero, else the file's first 2 KB.
+int WINAPI IsSupported(LPCSTR filename, DWORD_PTR dw) {
+    return guarded(0, 0, [&] {
+        const bool handle = HIWORD(dw) == 0;
+        log("IsSupported " + nameOf(filename) + (handle ? " handle" : " buffer " + hexOfStart(dw)));
+        return static_cast<int>(readAnswers().number("supported", 1));
+    });
+}
+
+int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* info) {
+    return guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
+        log(callOf("GetPictureInfo", buf, len, flag));
+        const Answers answers = readAnswers();
+        if (const std::optional<int> forced = forcedResult(answers, "picture-info")) {
+            return *forced;
+        }
+        if (!info) {
+            return static_cast<int>(SPI_OTHER_ERROR);
+        }
+        *info = describePicture(answers);
+        return static_cast<int>(SPI_SUCCESS);
+    });
+}
+
+int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                      SusieProgressCallback progressCallback, long progressData) {
+    clear(pHBInfo);
+    clear(pHBm);
+    return guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
+        PictureBlocks blocks;
+        const int result =
+            !pHBInfo || !pHBm
+                ? static_cast<int>(SPI_OTHER_ERROR)
+                : guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
+                      return answerPicture(readAnswers(), progressCallback, progressData, blocks);
+                  });
+        log(callOf("GetPicture", buf, len, flag) + " " + hexOf(blocks.info.get()) + " " +
+            hexOf(blocks.pixels.get()));
+        if (blocks.info) {
+            *pHBInfo = blocks.info.release();
+            *pHBm = blocks.pixels.release();
+        }
+        return result;
+    });
+}

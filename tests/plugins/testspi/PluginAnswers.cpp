@@ -1,0 +1,55 @@
+#include "PluginAnswers.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool parsed(const std::string& text, const char* end) {
+    return !text.empty() && *end == '\0';
+}
+
+} // namespace
+
+Answers::Answers(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            values_[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+}
+
+std::string Answers::text(const std::string& key, const std::string& fallback) const {
+    const auto found = values_.find(key);
+    return found == values_.end() ? fallback : found->second;
+}
+
+long Answers::number(const std::string& key, long fallback) const {
+    const std::string value = text(key, "");
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    return parsed(value, end) ? number : fallback;
+}
+
+std::vector<std::uint32_t> Answers::colours(const std::string& key) const {
+    std::vector<std::uint32_t> list;
+    std::istringstream entries(text(key, ""));
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(entry.c_str(), &end, 16);
+        if (parsed(entry, end) && rgb <= 0xFFFFFF) {
+            list.push_back(static_cast<std::uint32_t>(rgb));
+        }
+    }
+    return list;
+}
+
+std::uint32_t Answers::colour(const std::string& key, std::uint32_t fallback) const {
+    const std::vector<std::uint32_t> list = colours(key);
+    return list.empty() ? fallback : list.front();
+}

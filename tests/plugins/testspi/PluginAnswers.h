@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// What a test told the test plug-in to answer: key=value lines of a text file.
+class Answers {
+public:
+    explicit Answers(const std::string& text);
+
+    bool has(const std::string& key) const { return values_.count(key) != 0; }
+    // The value as written, or fallback when the key is missing.
+    std::string text(const std::string& key, const std::string& fallback) const;
+    // A decimal number, or fallback when the key is missing or not a number.
+    long number(const std::string& key, long fallback) const;
+    // A list of RRGGBB colours separated by commas; entries that are no colour are left out.
+    std::vector<std::uint32_t> colours(const std::string& key) const;
+    // One RRGGBB colour, or fallback.
+    std::uint32_t colour(const std::string& key, std::uint32_t fallback) const;
+
+private:
+    std::map<std::string, std::string> values_;
+};

@@ -1,0 +1,58 @@
+#include "TestPlugin.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// CMake's paths are the build machine's; a host is entitled to a Windows path.
+std::string windowsPath(const char* path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    return length == 0 || length >= sizeof full ? path : std::string(full, length);
+}
+
+// Resolved at start, while the current folder is still the build's.
+const std::string kBuiltPlugin = windowsPath(TESTSPI_PATH);
+const std::string kBuiltNoGetPluginInfo = windowsPath(TESTSPI_NOGETINFO_PATH);
+
+} // namespace
+
+TestPlugin::TestPlugin(const std::string& folder, const std::string& fileName,
+                       const std::map<std::string, std::string>& answers)
+    : path_(folder + "\\" + fileName) {
+    if (!CopyFileA(kBuiltPlugin.c_str(), path_.c_str(), FALSE)) {
+        throw std::runtime_error("cannot copy the test plug-in to " + path_);
+    }
+    SetAnswers(answers);
+    ClearLog();
+}
+
+void TestPlugin::SetAnswers(const std::map<std::string, std::string>& answers) {
+    std::ofstream file(path_ + ".answers", std::ios::binary | std::ios::trunc);
+    for (const auto& [key, value] : answers) {
+        file << key << '=' << value << '\n';
+    }
+    if (!file.flush()) {
+        throw std::runtime_error("cannot write the answers of " + path_);
+    }
+}
+
+std::vector<std::string> TestPlugin::Log() const {
+    std::vector<std::string> lines;
+    std::ifstream file(path_ + ".log", std::ios::binary);
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void TestPlugin::ClearLog() const {
+    DeleteFileA((path_ + ".log").c_str());
+}
+
+std::string TestPlugin::NoGetPluginInfoPath() {
+    return kBuiltNoGetPluginInfo;
+}

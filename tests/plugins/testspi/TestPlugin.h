@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A copy of the test plug-in whose answers the test chooses. Each copy reads
+// "<its file name>.answers" beside itself at every call and appends a line per
+// call to "<its file name>.log"; copies under different names are independent.
+//
+// Answers (missing ones take the value in brackets):
+//   version [00IN], filter [*.tst], info1, info3, info<n> [none]: GetPluginInfo texts;
+//     raw-length=1: a text may fill the whole buffer without a terminator.
+//   supported [1]: what IsSupported returns.
+//   picture [ok], picture-info [ok]: ok, or the result code to return (no handles).
+//   width [4], height [3] (negative: top-down), bits [24] (1, 4, 8, 16, 24, 32),
+//   compression [0], color [808080], index [1] (pixel value up to 8 bits),
+//   palette (RRGGBB,... instead of a grey ramp), rowcolors (RRGGBB,... per row from the top).
+//   header-width, header-height, header-bits, header-compression, header-size,
+//   header-colors: values written into the header only; info-bytes, pixel-bytes:
+//   sizes of the blocks. info-width, info-height, depth: GetPictureInfo's record.
+//   progress [0]: 1 calls the callback with (0, 1) and (1, 1); non-zero aborts.
+// Log lines:
+//   GetPluginInfo <n>
+//   IsSupported <file> buffer <first 4 bytes in hex> | IsSupported <file> handle
+//   GetPictureInfo <file or <memory>> <len> <flag>
+//   GetPicture <file or <memory>> <len> <flag> <info handle> <pixel handle> (hex, 0 if none)
+class TestPlugin {
+public:
+    // Copies the test plug-in into folder under fileName (e.g. "png.spi") with these answers.
+    TestPlugin(const std::string& folder, const std::string& fileName,
+               const std::map<std::string, std::string>& answers = {});
+
+    // Rewrites the answers file.
+    void SetAnswers(const std::map<std::string, std::string>& answers);
+    // The lines of the call log, empty if none.
+    std::vector<std::string> Log() const;
+    void ClearLog() const;
+    // The full path of the copy.
+    const std::string& Path() const { return path_; }
+
+    // The full path of the built variant that exports no GetPluginInfo.
+    static std::string NoGetPluginInfoPath();
+
+private:
+    std::string path_;
+};
