@@ -27,6 +27,8 @@ public:
     int Height() const { return image_.height; }
     void SetHeight(int height);
     TPixelFormat PixelFormat() const { return image_.format; }
+    // Both sides at once, so that a new picture costs one new DIB section.
+    void SetSize(int width, int height);
 
     // The DIB section, nullptr while the bitmap is empty. It comes out of the
     // canvas's DC first, so that another DC may select it (ImageList_Add does);
@@ -70,7 +72,6 @@ private:
                           const std::vector<RGBQUAD>& palette);
     static void CreateSection(Image& image);
     static void CopyTopLeft(const Image& from, Image& to);
-    void SetSize(int width, int height);
     void HandleNeeded();
     HDC CanvasHandle();
     void Deselect();

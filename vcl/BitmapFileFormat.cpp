@@ -73,24 +73,32 @@ void ReadInfoHeader(const unsigned char* header, HeaderFields& fields) {
     }
 }
 
-BitmapFileError ReadHeader(const unsigned char* data, std::size_t size, HeaderFields& fields) {
-    if (size < kFileHeaderSize + 4)
+// Reads the information header that starts at data + start.
+BitmapFileError ReadInfo(const unsigned char* data, std::size_t size, std::uint64_t start,
+                         HeaderFields& fields) {
+    if (size < start + 4)
         return BitmapFileError::TooShort;
-    if (data[0] != 'B' || data[1] != 'M')
-        return BitmapFileError::NoSignature;
-    const std::uint32_t headerSize = ReadU32(data + kFileHeaderSize);
+    const std::uint32_t headerSize = ReadU32(data + start);
     if (!HeaderKindOf(headerSize, fields.kind))
         return BitmapFileError::UnknownHeader;
-    if (size - kFileHeaderSize < headerSize)
+    if (size - start < headerSize)
         return BitmapFileError::HeaderTruncated;
     fields.headerSize = headerSize;
-    fields.pixelOffset = ReadU32(data + 10);
-    const unsigned char* header = data + kFileHeaderSize;
+    const unsigned char* header = data + start;
     if (fields.kind == BitmapHeaderKind::Core)
         ReadCoreHeader(header, fields);
     else
         ReadInfoHeader(header, fields);
     return BitmapFileError::None;
+}
+
+BitmapFileError ReadFileHeader(const unsigned char* data, std::size_t size, HeaderFields& fields) {
+    if (size < kFileHeaderSize + 4)
+        return BitmapFileError::TooShort;
+    if (data[0] != 'B' || data[1] != 'M')
+        return BitmapFileError::NoSignature;
+    fields.pixelOffset = ReadU32(data + 10);
+    return ReadInfo(data, size, kFileHeaderSize, fields);
 }
 
 BitmapFileError CheckGeometry(const HeaderFields& fields, BitmapFileLayout& layout) {
@@ -177,10 +185,12 @@ bool MasksUsable(const std::uint32_t (&masks)[3], std::uint16_t bitCount) {
     return (masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
 }
 
-// Finds the masks and the colour table; colourEnd becomes the first byte after them.
-BitmapFileError LocateColours(const unsigned char* data, std::size_t size, HeaderFields& fields,
-                              BitmapFileLayout& layout, std::uint64_t& colourEnd) {
-    colourEnd = kFileHeaderSize + fields.headerSize;
+// Finds the masks and the colour table after the header that starts at
+// start; colourEnd becomes the first byte after them.
+BitmapFileError LocateColours(const unsigned char* data, std::size_t size, std::uint64_t start,
+                              HeaderFields& fields, BitmapFileLayout& layout,
+                              std::uint64_t& colourEnd) {
+    colourEnd = start + fields.headerSize;
     if (layout.Compression == BitmapCompression::BitFields) {
         if (fields.kind == BitmapHeaderKind::Info) {
             if (size - colourEnd < kInfoMasksSize)
@@ -211,13 +221,23 @@ BitmapFileError LocateColours(const unsigned char* data, std::size_t size, Heade
     return BitmapFileError::None;
 }
 
-BitmapFileError LocatePixels(const HeaderFields& fields, std::size_t size, std::uint64_t colourEnd,
-                             BitmapFileLayout& layout) {
-    if (fields.pixelOffset < colourEnd)
-        return BitmapFileError::PixelOffsetInHeader;
-    if (fields.pixelOffset >= size)
-        return BitmapFileError::PixelOffsetOutside;
-    const std::uint64_t available = size - fields.pixelOffset;
+// What a header and its colours say, wherever they lie: data + start.
+BitmapFileError CheckDescription(const unsigned char* data, std::size_t size, std::uint64_t start,
+                                 HeaderFields& fields, BitmapFileLayout& layout,
+                                 std::uint64_t& colourEnd) {
+    layout.HeaderKind = fields.kind;
+    layout.HeaderSize = static_cast<std::size_t>(fields.headerSize);
+    BitmapFileError error = CheckGeometry(fields, layout);
+    if (error == BitmapFileError::None)
+        error = CheckFormat(fields, layout);
+    if (error == BitmapFileError::None)
+        error = LocateColours(data, size, start, fields, layout, colourEnd);
+    return error;
+}
+
+// The pixel bytes the picture needs out of those available.
+BitmapFileError MeasurePixels(const HeaderFields& fields, std::uint64_t available,
+                              BitmapFileLayout& layout) {
     std::uint64_t needed = 0;
     switch (layout.Compression) {
     case BitmapCompression::Rle8:
@@ -232,9 +252,18 @@ BitmapFileError LocatePixels(const HeaderFields& fields, std::size_t size, std::
     }
     if (needed > available)
         return BitmapFileError::PixelDataTruncated;
-    layout.PixelOffset = static_cast<std::size_t>(fields.pixelOffset);
     layout.PixelSize = static_cast<std::size_t>(needed);
     return BitmapFileError::None;
+}
+
+BitmapFileError LocatePixels(const HeaderFields& fields, std::size_t size, std::uint64_t colourEnd,
+                             BitmapFileLayout& layout) {
+    if (fields.pixelOffset < colourEnd)
+        return BitmapFileError::PixelOffsetInHeader;
+    if (fields.pixelOffset >= size)
+        return BitmapFileError::PixelOffsetOutside;
+    layout.PixelOffset = static_cast<std::size_t>(fields.pixelOffset);
+    return MeasurePixels(fields, size - fields.pixelOffset, layout);
 }
 
 } // namespace
@@ -242,27 +271,31 @@ BitmapFileError LocatePixels(const HeaderFields& fields, std::size_t size, std::
 BitmapFileError CheckBitmapFile(const unsigned char* data, std::size_t size,
                                 BitmapFileLayout& layout) {
     HeaderFields fields;
-    BitmapFileError error = ReadHeader(data, size, fields);
-    if (error != BitmapFileError::None)
-        return error;
     BitmapFileLayout result;
-    result.HeaderKind = fields.kind;
-    result.HeaderSize = static_cast<std::size_t>(fields.headerSize);
-    error = CheckGeometry(fields, result);
-    if (error != BitmapFileError::None)
-        return error;
-    error = CheckFormat(fields, result);
-    if (error != BitmapFileError::None)
-        return error;
     std::uint64_t colourEnd = 0;
-    error = LocateColours(data, size, fields, result, colourEnd);
-    if (error != BitmapFileError::None)
-        return error;
-    error = LocatePixels(fields, size, colourEnd, result);
-    if (error != BitmapFileError::None)
-        return error;
-    layout = result;
-    return BitmapFileError::None;
+    BitmapFileError error = ReadFileHeader(data, size, fields);
+    if (error == BitmapFileError::None)
+        error = CheckDescription(data, size, kFileHeaderSize, fields, result, colourEnd);
+    if (error == BitmapFileError::None)
+        error = LocatePixels(fields, size, colourEnd, result);
+    if (error == BitmapFileError::None)
+        layout = result;
+    return error;
+}
+
+BitmapFileError CheckBitmapInfo(const unsigned char* info, std::size_t infoSize,
+                                std::size_t pixelSize, BitmapFileLayout& layout) {
+    HeaderFields fields;
+    BitmapFileLayout result;
+    std::uint64_t colourEnd = 0;
+    BitmapFileError error = info ? ReadInfo(info, infoSize, 0, fields) : BitmapFileError::TooShort;
+    if (error == BitmapFileError::None)
+        error = CheckDescription(info, infoSize, 0, fields, result, colourEnd);
+    if (error == BitmapFileError::None)
+        error = MeasurePixels(fields, pixelSize, result);
+    if (error == BitmapFileError::None)
+        layout = result;
+    return error;
 }
 
 std::string BitmapFileErrorText(BitmapFileError error) {

@@ -75,5 +75,11 @@ enum class BitmapFileError {
 BitmapFileError CheckBitmapFile(const unsigned char* data, std::size_t size,
                                 BitmapFileLayout& layout);
 
+// Checks a picture held in two blocks, as decoders hand them over: an
+// information header with its masks and colour table, and the rows apart.
+// Offsets in layout count from the start of each block.
+BitmapFileError CheckBitmapInfo(const unsigned char* info, std::size_t infoSize,
+                                std::size_t pixelSize, BitmapFileLayout& layout);
+
 // The reason for the user, in the program's own character set.
 std::string BitmapFileErrorText(BitmapFileError error);
