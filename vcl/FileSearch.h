@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <windows.h>
+
+// The ordinary files that match a pattern, one after another: folders,
+// hidden files and system files are passed over. The search is closed when
+// the object goes.
+class TFileSearch {
+public:
+    explicit TFileSearch(const std::string& pattern);
+    TFileSearch(const TFileSearch&) = delete;
+    TFileSearch& operator=(const TFileSearch&) = delete;
+    ~TFileSearch();
+
+    bool Found() const { return found_; }
+    // The file's name, without its folder.
+    std::string Name() const { return data_.cFileName; }
+    std::uint64_t Size() const;
+    void Next();
+
+private:
+    bool Ordinary() const;
+    void SkipToOrdinary();
+
+    WIN32_FIND_DATAA data_{};
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool found_ = false;
+};
