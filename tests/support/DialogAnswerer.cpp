@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include <algorithm>
 
 namespace {
 struct Search {
@@ -44,8 +45,10 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-DialogAnswerer::DialogAnswerer(int buttonId, const std::string& caption, int timeoutMs)
-    : thread_([this, buttonId, caption, timeoutMs] { Run(buttonId, caption, timeoutMs); }) {}
+DialogAnswerer::DialogAnswerer(int buttonId, const std::string& caption, int count, int timeoutMs)
+    : expected_(count), thread_([this, buttonId, caption, count, timeoutMs] {
+          Run(buttonId, caption, count, timeoutMs);
+      }) {}
 
 DialogAnswerer::~DialogAnswerer() {
     Wait();
@@ -54,21 +57,26 @@ DialogAnswerer::~DialogAnswerer() {
 bool DialogAnswerer::Wait() {
     if (thread_.joinable())
         thread_.join();
-    return answered_ > 0;
+    return Count() == expected_;
 }
 
-void DialogAnswerer::Run(int buttonId, const std::string& caption, int timeoutMs) {
+void DialogAnswerer::Run(int buttonId, const std::string& caption, int count, int timeoutMs) {
+    std::vector<HWND> answered;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
+    while (Count() < count && GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
         for (HWND dialog : ProcessWindows("#32770")) {
-            if (!caption.empty() && WindowText(dialog) != caption)
+            if ((!caption.empty() && WindowText(dialog) != caption) ||
+                std::find(answered.begin(), answered.end(), dialog) != answered.end())
                 continue;
-            caption_ = WindowText(dialog);
-            EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&text_));
+            if (answered.empty())
+                caption_ = WindowText(dialog);
+            std::string text;
+            EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            texts_.push_back(text);
+            answered.push_back(dialog);
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, buttonId)));
-            ++answered_;
-            return;
+            break;
         }
         Sleep(20);
     }

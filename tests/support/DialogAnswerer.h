@@ -6,32 +6,34 @@
 #include <vector>
 #include <windows.h>
 
-// Answers the next dialog box of this process, from a thread of its own,
-// while the test's thread sits in the dialog's modal loop: it waits for a
-// window of the dialog class (with the given caption, if not empty), keeps
-// its caption and texts, and presses the button with the given id.
+// Answers the next dialog boxes of this process, from a thread of its own,
+// while the test's thread sits in their modal loops: it waits for windows of
+// the dialog class (with the given caption, if not empty), keeps their
+// captions and texts, and presses the button with the given id on each.
 class DialogAnswerer {
 public:
-    explicit DialogAnswerer(int buttonId = IDOK, const std::string& caption = "",
+    explicit DialogAnswerer(int buttonId = IDOK, const std::string& caption = "", int count = 1,
                             int timeoutMs = 10000);
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
     ~DialogAnswerer();
 
-    // Waits for the thread; true when a dialog was found and answered.
+    // Waits for the thread; true when all the dialogs asked for were answered.
     bool Wait();
-    int Count() const { return answered_; }
+    int Count() const { return static_cast<int>(texts_.size()); }
+    // The caption and the texts (of its static controls, joined by line
+    // feeds) of the first dialog answered.
     const std::string& Caption() const { return caption_; }
-    // The texts of the dialog's static controls, joined by line feeds.
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const { return texts_.at(0); }
+    const std::vector<std::string>& Texts() const { return texts_; }
 
 private:
-    void Run(int buttonId, const std::string& caption, int timeoutMs);
+    void Run(int buttonId, const std::string& caption, int count, int timeoutMs);
 
-    std::thread thread_;
-    std::atomic<int> answered_{0};
     std::string caption_;
-    std::string text_;
+    std::vector<std::string> texts_;
+    int expected_;
+    std::thread thread_;
 };
 
 // The visible top-level windows of a class that belong to this process.

@@ -1,0 +1,148 @@
+#include "Spi.h"
+#include "Bitmap.h"
+#include "BitmapFileFormat.h"
+#include "ComponentPalette.h"
+#include "Dialogs.h"
+#include <array>
+#include <cstdlib>
+
+namespace {
+// The first bytes of a file, zero-filled past its end, as IsSupported takes them.
+using TFileHead = std::array<char, 2048>;
+
+bool ReadHead(const std::string& fileName, TFileHead& head) {
+    const HFILE file = _lopen(fileName.c_str(), OF_READ | OF_SHARE_DENY_NONE);
+    if (file == HFILE_ERROR)
+        return false;
+    _lread(file, head.data(), static_cast<UINT>(head.size()));
+    _lclose(file);
+    return true;
+}
+
+// The two blocks of a decoded picture, locked while they are used; the
+// host owns them and frees them, the information block first.
+class TPictureBlocks {
+public:
+    TPictureBlocks(HLOCAL info, HLOCAL pixels)
+        : info_(info), pixels_(pixels), infoBytes_(GlobalLock(info)),
+          pixelBytes_(GlobalLock(pixels)) {}
+    TPictureBlocks(const TPictureBlocks&) = delete;
+    TPictureBlocks& operator=(const TPictureBlocks&) = delete;
+    ~TPictureBlocks() {
+        GlobalUnlock(info_);
+        GlobalUnlock(pixels_);
+        LocalFree(info_);
+        LocalFree(pixels_);
+    }
+
+    const unsigned char* Info() const { return static_cast<const unsigned char*>(infoBytes_); }
+    const void* Pixels() const { return pixelBytes_; }
+    std::size_t InfoSize() const { return infoBytes_ ? LocalSize(info_) : 0; }
+    std::size_t PixelSize() const { return pixelBytes_ ? LocalSize(pixels_) : 0; }
+
+private:
+    HLOCAL info_;
+    HLOCAL pixels_;
+    void* infoBytes_;
+    void* pixelBytes_;
+};
+
+// Copies a decoded picture into the bitmap, if its header can be honest
+// about the blocks it came with.
+bool CopyPicture(TBitmap& bitmap, const TPictureBlocks& blocks) {
+    BitmapFileLayout layout;
+    if (CheckBitmapInfo(blocks.Info(), blocks.InfoSize(), blocks.PixelSize(), layout) !=
+        BitmapFileError::None)
+        return false;
+    bitmap.SetSize(layout.Width, layout.Height);
+    // Rows stored top-down come out the right way up; GDI reads the header's sign.
+    return SetDIBits(bitmap.Canvas().Handle(), bitmap.Handle(), 0, layout.Height, blocks.Pixels(),
+                     reinterpret_cast<const BITMAPINFO*>(blocks.Info()), DIB_RGB_COLORS) != 0;
+}
+
+void ReportNotLoaded(const char* function) {
+    ShowMessage(std::string("PluginがLoadされていません(") + function + ")");
+}
+} // namespace
+
+TSpi::TSpi(TComponent* owner) : TComponent(owner) {}
+
+TSpi::~TSpi() {
+    if (PluginLoaded())
+        FreeSpi();
+}
+
+void TSpi::LoadSpi(const std::string& fileName) {
+    if (PluginLoaded())
+        FreeSpi();
+    FModule = LoadLibraryA(fileName.c_str());
+    auto entry = [this](const char* name) {
+        return FModule ? reinterpret_cast<void*>(GetProcAddress(FModule, name)) : nullptr;
+    };
+    FGetPluginInfo = reinterpret_cast<SusieGetPluginInfo>(entry("GetPluginInfo"));
+    FIsSupported = reinterpret_cast<SusieIsSupported>(entry("IsSupported"));
+    FGetPictureInfo = reinterpret_cast<SusieGetPictureInfo>(entry("GetPictureInfo"));
+    FGetPicture = reinterpret_cast<SusieGetPicture>(entry("GetPicture"));
+}
+
+void TSpi::FreeSpi() {
+    if (FModule)
+        FreeLibrary(FModule);
+    FModule = nullptr;
+}
+
+int TSpi::GetPluginInfo(int infono, char* buf, int buflen) {
+    if (!PluginLoaded()) {
+        ReportNotLoaded("GetPluginInfo");
+        return 0;
+    }
+    return FGetPluginInfo ? FGetPluginInfo(infono, buf, buflen) : 0;
+}
+
+int TSpi::IsSupported(char* filename, unsigned long dw) {
+    if (!PluginLoaded()) {
+        ReportNotLoaded("IsSpported");
+        return 0;
+    }
+    return FIsSupported ? FIsSupported(filename, dw) : 0;
+}
+
+int TSpi::GetPictureInfo(char* buf, long len, unsigned int flag, PictureInfo* lpInfo) {
+    if (!PluginLoaded()) {
+        ReportNotLoaded("GetPictureInfo");
+        return -1;
+    }
+    return FGetPictureInfo ? FGetPictureInfo(buf, len, flag, lpInfo) : -1;
+}
+
+int TSpi::GetPicture(char* buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                     SusieProgressCallback lpPrgressCallback, long lData) {
+    if (!PluginLoaded()) {
+        ReportNotLoaded("GetPicture");
+        return -1;
+    }
+    return FGetPicture ? FGetPicture(buf, len, flag, pHBInfo, pHBm, lpPrgressCallback, lData) : -1;
+}
+
+int TSpi::GetBitmap(TBitmap* bitmap, const std::string& fileName) {
+    // Plug-ins are given the file's first bytes: some fail on a file handle.
+    TFileHead head{};
+    if (!ReadHead(fileName, head))
+        return SPI_FILE_READ_ERROR;
+    std::string name = fileName;
+    if (IsSupported(name.data(), reinterpret_cast<unsigned long>(head.data())) == 0)
+        return SPI_NOT_SUPPORT;
+    HLOCAL info = nullptr;
+    HLOCAL pixels = nullptr;
+    const int result = GetPicture(name.data(), 0, 0, &info, &pixels, nullptr, 0);
+    if (result != SPI_SUCCESS)
+        return result;
+    const TPictureBlocks blocks(info, pixels);
+    return CopyPicture(*bitmap, blocks) ? SPI_SUCCESS : SPI_OUT_OF_ORDER;
+}
+
+namespace Spi {
+void Register() {
+    RegisterComponent("Zelk", "TSpi", [](TComponent* owner) { return new TSpi(owner); });
+}
+} // namespace Spi

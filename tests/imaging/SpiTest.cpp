@@ -1,0 +1,198 @@
+#include "Application.h"
+#include "Bitmap.h"
+#include "ComponentPalette.h"
+#include "DialogAnswerer.h"
+#include "Spi.h"
+#include "TempFolder.h"
+#include "TestPlugin.h"
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+const std::string kNotLoaded = "PluginがLoadされていません";
+
+struct SpiFixture : testing::Test {
+    TempFolder folder;
+    TSpi spi{nullptr};
+    TBitmap bitmap;
+    std::string picture = folder.Write("picture.tst", {0x89, 'P', 'N', 'G', 1, 2, 3});
+
+    SpiFixture() {
+        // A picture already there, which failures must leave alone.
+        bitmap.SetSize(2, 2);
+        bitmap.Canvas().Brush().SetColor(RGB(1, 2, 3));
+        bitmap.Canvas().FillRect(TRect{0, 0, 2, 2});
+    }
+    ~SpiFixture() override { spi.FreeSpi(); }
+
+    bool BitmapUntouched() const {
+        return bitmap.Width() == 2 && bitmap.Height() == 2 && bitmap.Pixel(1, 1) == RGB(1, 2, 3);
+    }
+
+    // The handles the plug-in's GetPicture returned, from its log.
+    static std::vector<HLOCAL> Handles(const TestPlugin& plugin) {
+        std::vector<HLOCAL> handles;
+        for (const std::string& line : plugin.Log()) {
+            if (line.rfind("GetPicture ", 0) != 0)
+                continue;
+            const size_t pixels = line.find_last_of(' ');
+            const size_t info = line.find_last_of(' ', pixels - 1);
+            for (size_t start : {info + 1, pixels + 1})
+                handles.push_back(
+                    reinterpret_cast<HLOCAL>(std::stoul(line.substr(start), nullptr, 16)));
+        }
+        return handles;
+    }
+
+    static bool Freed(HLOCAL handle) { return LocalFlags(handle) == LMEM_INVALID_HANDLE; }
+
+    static int Count(const std::vector<std::string>& log, const std::string& prefix) {
+        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(prefix, 0) == 0;
+        }));
+    }
+};
+} // namespace
+
+TEST_F(SpiFixture, EveryCallWithoutAPluginSaysSoOnceAndFails) {
+    char buffer[16];
+    HLOCAL info = nullptr, pixels = nullptr;
+    TSpi::PictureInfo record{};
+    const struct {
+        const char* name;
+        std::function<int()> call;
+        int failure;
+    } calls[] = {
+        {"GetPluginInfo", [&] { return spi.GetPluginInfo(0, buffer, sizeof buffer); }, 0},
+        {"IsSpported", [&] { return spi.IsSupported(picture.data(), 0); }, 0},
+        {"GetPictureInfo", [&] { return spi.GetPictureInfo(picture.data(), 0, 0, &record); }, -1},
+        {"GetPicture",
+         [&] { return spi.GetPicture(picture.data(), 0, 0, &info, &pixels, nullptr, 0); }, -1},
+    };
+    for (const auto& c : calls) {
+        DialogAnswerer answer;
+        EXPECT_EQ(c.call(), c.failure) << c.name;
+        ASSERT_TRUE(answer.Wait()) << c.name;
+        EXPECT_EQ(answer.Text(), kNotLoaded + "(" + c.name + ")");
+        EXPECT_EQ(answer.Caption(), Application->Title());
+    }
+}
+
+TEST_F(SpiFixture, GetBitmapWithoutAPluginFailsWithTwoAndClosesTheFile) {
+    DialogAnswerer answer(IDOK, "", 2, 2000);
+    EXPECT_EQ(spi.GetBitmap(&bitmap, picture), SPI_NOT_SUPPORT);
+    answer.Wait();
+    EXPECT_EQ(answer.Texts(), (std::vector<std::string>{kNotLoaded + "(IsSpported)"}));
+    EXPECT_TRUE(BitmapUntouched());
+    EXPECT_TRUE(DeleteFileA(picture.c_str()));
+}
+
+TEST_F(SpiFixture, LoadingReleasesTheLibraryBeforeAndNonLibrariesLeaveItUnloaded) {
+    TestPlugin first(folder.Path(), "first.spi");
+    TestPlugin second(folder.Path(), "second.spi");
+    spi.LoadSpi(first.Path());
+    EXPECT_TRUE(spi.PluginLoaded());
+    spi.LoadSpi(second.Path());
+    EXPECT_EQ(GetModuleHandleA(first.Path().c_str()), nullptr);
+    EXPECT_NE(GetModuleHandleA(second.Path().c_str()), nullptr);
+
+    const std::string garbage =
+        folder.Write("garbage.spi", {'n', 'o', 't', ' ', 'a', ' ', 'd', 'l', 'l'});
+    spi.LoadSpi(garbage);
+    EXPECT_FALSE(spi.PluginLoaded());
+    EXPECT_EQ(GetModuleHandleA(second.Path().c_str()), nullptr);
+    spi.FreeSpi();
+    EXPECT_FALSE(spi.PluginLoaded());
+}
+
+TEST_F(SpiFixture, MissingEntryPointFailsWithoutAMessage) {
+    const std::string path = folder.PathOf("nogetinfo.spi");
+    ASSERT_TRUE(CopyFileA(TestPlugin::NoGetPluginInfoPath().c_str(), path.c_str(), FALSE));
+    spi.LoadSpi(path);
+    ASSERT_TRUE(spi.PluginLoaded());
+    char buffer[8];
+    EXPECT_EQ(spi.GetPluginInfo(0, buffer, sizeof buffer), 0);
+    EXPECT_TRUE(ProcessWindows("#32770").empty());
+}
+
+TEST_F(SpiFixture, DecodedPictureFillsTheBitmapTheRightWayUpAndBothBlocksGo) {
+    TestPlugin plugin(folder.Path(), "rows.spi");
+    spi.LoadSpi(plugin.Path());
+    for (const char* height : {"3", "-3"}) {
+        plugin.SetAnswers(
+            {{"width", "5"}, {"height", height}, {"rowcolors", "ff0000,00ff00,0000ff"}});
+        plugin.ClearLog();
+        ASSERT_EQ(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS) << height;
+        EXPECT_EQ(bitmap.Width(), 5);
+        EXPECT_EQ(bitmap.Height(), 3);
+        EXPECT_EQ(bitmap.Pixel(4, 0), RGB(255, 0, 0)) << height;
+        EXPECT_EQ(bitmap.Pixel(0, 2), RGB(0, 0, 255)) << height;
+        const std::vector<std::string> log = plugin.Log();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0], "IsSupported " + picture + " buffer 89504e47");
+        for (HLOCAL handle : Handles(plugin))
+            EXPECT_TRUE(Freed(handle));
+    }
+}
+
+TEST_F(SpiFixture, PluginThatDoesNotReadTheFileIsNotAskedToDecodeIt) {
+    TestPlugin plugin(folder.Path(), "other.spi", {{"supported", "0"}});
+    spi.LoadSpi(plugin.Path());
+    EXPECT_EQ(spi.GetBitmap(&bitmap, picture), SPI_NOT_SUPPORT);
+    EXPECT_EQ(Count(plugin.Log(), "GetPicture"), 0);
+    EXPECT_TRUE(BitmapUntouched());
+}
+
+TEST_F(SpiFixture, FileThatCannotBeOpenedNeverReachesThePlugin) {
+    TestPlugin plugin(folder.Path(), "png.spi");
+    spi.LoadSpi(plugin.Path());
+    EXPECT_NE(spi.GetBitmap(&bitmap, folder.PathOf("missing.png")), SPI_SUCCESS);
+    EXPECT_TRUE(plugin.Log().empty());
+    EXPECT_TRUE(BitmapUntouched());
+}
+
+TEST_F(SpiFixture, PluginErrorIsPassedThroughWithoutAMessage) {
+    TestPlugin plugin(folder.Path(), "broken.spi", {{"picture", "4"}});
+    spi.LoadSpi(plugin.Path());
+    EXPECT_EQ(spi.GetBitmap(&bitmap, picture), SPI_NO_MEMORY);
+    EXPECT_TRUE(BitmapUntouched());
+    EXPECT_TRUE(ProcessWindows("#32770").empty());
+}
+
+// A plug-in that claims success must still hand over a picture its header
+// describes honestly; otherwise the file counts as not decoded.
+TEST_F(SpiFixture, DishonestHeadersAreRefusedAndTheirBlocksFreed) {
+    const std::map<std::string, std::string> cases[] = {
+        {{"header-width", "0"}},
+        {{"header-width", "-4"}},
+        {{"header-height", "0"}},
+        {{"header-bits", "7"}},
+        {{"header-compression", "9"}},
+        {{"pixel-bytes", "10"}},
+        {{"info-bytes", "20"}},
+        {{"header-size", "1000"}},
+        {{"header-width", "100000"}, {"header-height", "100000"}},
+        {{"bits", "8"}, {"info-bytes", "100"}},
+    };
+    TestPlugin plugin(folder.Path(), "liar.spi");
+    spi.LoadSpi(plugin.Path());
+    for (const auto& answers : cases) {
+        plugin.SetAnswers(answers);
+        plugin.ClearLog();
+        EXPECT_NE(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS) << answers.begin()->first;
+        EXPECT_TRUE(BitmapUntouched()) << answers.begin()->first;
+        for (HLOCAL handle : Handles(plugin))
+            EXPECT_TRUE(Freed(handle)) << answers.begin()->first;
+    }
+}
+
+TEST(Spi, RegistersOnThePalettePageZelk) {
+    Spi::Register();
+    const auto entries = PaletteComponents("Zelk");
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [](const TPaletteEntry& e) { return e.ClassName == "TSpi"; }));
+}
