@@ -61,6 +61,9 @@ void TMainWindow::DescribeForm() {
     ImageList1->SetName("ImageList1");
     ImageList1->SetSize(96, 96);
 
+    Spi1 = new TSpi(this);
+    Spi1->SetName("Spi1");
+
     MainMenu1 = new TMainMenu(this);
     MainMenu1->SetName("MainMenu1");
     TMenuItem* bar = MainMenu1->Items();

@@ -10,9 +10,15 @@
 #include "MainMenu.h"
 #include "Panel.h"
 #include "PopupMenu.h"
+#include "Spi.h"
 #include "SpeedButton.h"
 #include "Splitter.h"
 #include "StatusBar.h"
+#include "StringList.h"
+#include <memory>
+#include <vector>
+
+class TBitmap;
 
 extern const char* const VersionText;
 
@@ -43,6 +49,7 @@ public:
     TListView* ListView1;
     TStatusBar* StatusBar1;
     TImageList* ImageList1;
+    TSpi* Spi1;
     TMainMenu* MainMenu1;
     TMenuItem* mnuFile;
     TMenuItem* mnuFile_del_reg;
@@ -76,9 +83,25 @@ public:
     void mnuFile_exitClick(TObject* sender);
     void mnuHelp_aboutClick(TObject* sender);
 
+    // Reads a picture file into the bitmap and the record: "*.BMP" directly,
+    // anything else through the plug-in loaded into the host. True when the
+    // bitmap now holds the file's picture; a bitmap file that is not valid
+    // raises instead.
+    bool LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info, const std::string& path,
+                     const std::string& entryText);
+    void ReadBmpInfo(TSpi::PictureInfo* info, const std::string& path);
+    // Where a picture goes in a thumbnail cell of the image list.
+    void GetThumbnailRect(TRect& rect, TBitmap* bitmap);
+
+    static std::string FileDateText(DWORD lowDateTime, DWORD highDateTime);
+    static std::string ColorCountText(const TSpi::PictureInfo& info);
+    static std::string SizeText(std::uint64_t size);
+    static std::string PictureSizeText(int width, int height);
+
 private:
     // The form's description, kept in MainForm.form.cpp.
     void DescribeForm();
+    void BuildFilterList();
     TMenuItem* NewMenuItem(TMenuItem* parent, const char* name, const char* caption,
                            TNotifyEvent onClick = nullptr);
     TMenuItem* NewRadioItem(TMenuItem* parent, const char* name, const char* caption, int group,
@@ -86,4 +109,8 @@ private:
     TSpeedButton* NewSpeedButton(const char* name, int left, const char* hint, const char* glyph,
                                  int group, bool allowAllUp, TNotifyEvent onClick);
     TPanel* NewPanel(const char* name, TControl* parent, TRect bounds, TAlign align);
+
+    // The plug-in holders of the filter entries: the first string of each is
+    // the plug-in's file name, empty for bitmaps.
+    std::vector<std::unique_ptr<TStringList>> pluginHolders_;
 };

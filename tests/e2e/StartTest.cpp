@@ -178,7 +178,7 @@ struct ProgramFixture : testing::Test {
 } // namespace
 
 TEST_F(ProgramFixture, MainWindowShowsWhatAUserExpects) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     char caption[64] = "";
     GetWindowTextA(window, caption, sizeof caption);
     EXPECT_STREQ(caption, "Tessaline");
@@ -232,7 +232,7 @@ TEST_F(ProgramFixture, MainWindowShowsWhatAUserExpects) {
 }
 
 TEST_F(ProgramFixture, MenusOpenAboutShowsTheVersionAndExitEndsTheProgram) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     for (WORD accelerator : {'F', 'V', 'O', 'H'})
         EXPECT_TRUE(MenuOpens(accelerator)) << static_cast<char>(accelerator);
 

@@ -1,0 +1,37 @@
+#include "FilterEntry.h"
+#include "SysUtils.h"
+
+namespace {
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+} // namespace
+
+std::string EntryExtension(const std::string& text) {
+    const size_t dot = text.find_last_of('.');
+    if (dot == std::string::npos || text.find_first_of("\\:", dot) != std::string::npos)
+        return "";
+    return UpperCase(text.substr(dot));
+}
+
+std::string ExtensionKey(const std::string& fileName) {
+    const std::string extension = EntryExtension(fileName);
+    return extension == ".JPEG" || extension == ".JPE" ? ".JPG" : extension;
+}
+
+bool EntryMatches(const std::string& entryText, const std::string& fileName) {
+    const std::string key = ExtensionKey(fileName);
+    for (size_t start = 0;;) {
+        const size_t end = entryText.find(';', start);
+        const std::string mask = Trimmed(entryText.substr(start, end - start));
+        // An empty mask (a stray ";") stands for nothing.
+        if (!mask.empty() && ExtensionKey(mask) == key)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
