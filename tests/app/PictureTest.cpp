@@ -1,0 +1,128 @@
+#include "Bitmap.h"
+#include "BitmapSamples.h"
+#include "DialogAnswerer.h"
+#include "Exceptions.h"
+#include "MainForm.h"
+#include "TempFolder.h"
+#include "TestPlugin.h"
+#include <float.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+struct PictureFixture : testing::Test {
+    TempFolder folder;
+    TMainWindow window{nullptr};
+    TBitmap bitmap;
+    TSpi::PictureInfo info{};
+
+    PictureFixture() {
+        bitmap.SetSize(3, 3);
+        bitmap.Canvas().Brush().SetColor(RGB(9, 8, 7));
+        bitmap.Canvas().FillRect(TRect{0, 0, 3, 3});
+        info.colorDepth = 99;
+    }
+
+    bool StillThePreviousPicture() const {
+        return bitmap.Width() == 3 && bitmap.Pixel(2, 2) == RGB(9, 8, 7) && info.colorDepth == 99;
+    }
+
+    std::string BitmapFile(const std::string& name, SampleHeader header, int bits) {
+        BitmapSample sample;
+        sample.Header = header;
+        sample.BitCount = bits;
+        sample.Width = 7;
+        sample.Height = 5;
+        return folder.Write(name, MakeBitmapFile(sample));
+    }
+};
+} // namespace
+
+TEST_F(PictureFixture, BitmapEntryReadsTheFileDirectlyWithItsHeaderValues) {
+    const std::string path = BitmapFile("a.bmp", SampleHeader::Info, 8);
+    EXPECT_TRUE(window.LoadPicture(window.Spi1, &bitmap, &info, path, "*.BMP"));
+    EXPECT_EQ(bitmap.Width(), 7);
+    EXPECT_EQ(bitmap.Height(), 5);
+    EXPECT_EQ(info.width, 7);
+    EXPECT_EQ(info.height, 5);
+    EXPECT_EQ(info.colorDepth, 8);
+}
+
+TEST_F(PictureFixture, OtherHeadersAreStillReadAtTheFixedOffsets) {
+    const std::string path = BitmapFile("core.bmp", SampleHeader::Core, 24);
+    window.ReadBmpInfo(&info, path);
+    // An OS/2 header holds two 16-bit sides at 18 and the bit count at 24.
+    EXPECT_EQ(info.width, 7 | 5 << 16);
+    EXPECT_EQ(info.height, 1 | 24 << 16);
+}
+
+TEST_F(PictureFixture, ShortFileFillsOnlyWhatItHolds) {
+    std::vector<unsigned char> bytes(20, 0);
+    bytes[18] = 0x34;
+    bytes[19] = 0x12;
+    info.width = 0x7F7F7F7F;
+    window.ReadBmpInfo(&info, folder.Write("short.bmp", bytes));
+    EXPECT_EQ(info.width, 0x7F7F1234);
+}
+
+TEST_F(PictureFixture, OnlyTheExactBitmapEntryReadsDirectly) {
+    TestPlugin plugin(folder.Path(), "bmp.spi",
+                      {{"width", "11"}, {"height", "4"}, {"depth", "24"}});
+    const std::string path = BitmapFile("a.bmp", SampleHeader::Info, 8);
+    window.Spi1->LoadSpi(plugin.Path());
+    EXPECT_TRUE(window.LoadPicture(window.Spi1, &bitmap, &info, path, "*.bmp"));
+    window.Spi1->FreeSpi();
+    EXPECT_EQ(bitmap.Width(), 11);
+    EXPECT_EQ(info.colorDepth, 24);
+    const std::vector<std::string> log = plugin.Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2], "GetPictureInfo " + path + " 0 0");
+}
+
+TEST_F(PictureFixture, BrokenOrMissingBitmapFilesRaise) {
+    EXPECT_THROW(
+        window.LoadPicture(window.Spi1, &bitmap, &info, folder.PathOf("none.bmp"), "*.BMP"),
+        EFOpenError);
+    EXPECT_THROW(window.LoadPicture(window.Spi1, &bitmap, &info,
+                                    folder.Write("bad.bmp", {'B', 'M', 1, 2, 3}), "*.BMP"),
+                 EInvalidGraphic);
+    EXPECT_TRUE(StillThePreviousPicture());
+}
+
+TEST_F(PictureFixture, UnloadedHostShowsBothMessagesAndChangesNothing) {
+    DialogAnswerer answer(IDOK, "", 2);
+    EXPECT_FALSE(
+        window.LoadPicture(window.Spi1, &bitmap, &info, folder.Write("a.png", {1}), "*.png"));
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_EQ(answer.Texts(),
+              (std::vector<std::string>{"PluginがLoadされていません(IsSpported)",
+                                        "PluginがLoadされていません(GetPictureInfo)"}));
+    EXPECT_TRUE(StillThePreviousPicture());
+}
+
+TEST_F(PictureFixture, ThumbnailRectangleFollowsTheCellRules) {
+    const struct {
+        int w, h;
+        TRect rect;
+    } cases[] = {
+        {50, 30, {23, 33, 73, 63}},  {96, 96, {0, 0, 96, 96}},     {0, 0, {48, 48, 48, 48}},
+        {97, 97, {0, 0, 96, 96}},    {200, 100, {0, 24, 96, 72}},  {300, 200, {0, 16, 96, 80}},
+        {640, 480, {0, 12, 96, 83}}, {1024, 768, {0, 11, 96, 84}}, {120, 90, {0, 12, 96, 84}},
+        {480, 640, {12, 0, 83, 96}}, {96, 100, {1, 0, 94, 96}},    {97, 96, {0, 0, 96, 95}},
+        {1, 1000, {47, 0, 48, 96}},  {1000, 1, {0, 47, 96, 48}},
+    };
+    // A plug-in may leave the floating-point unit at double precision.
+    const unsigned int saved = _controlfp(0, 0);
+    for (unsigned int precision : {_PC_64, _PC_53}) {
+        _controlfp(precision, _MCW_PC);
+        for (const auto& c : cases) {
+            TBitmap picture;
+            picture.SetSize(c.w, c.h);
+            TRect rect{-1, -1, -1, -1};
+            window.GetThumbnailRect(rect, &picture);
+            EXPECT_EQ(rect, c.rect) << c.w << " x " << c.h << " at precision " << precision;
+        }
+        EXPECT_EQ(_controlfp(0, 0) & _MCW_PC, precision) << "the unit is left as it was";
+    }
+    _controlfp(saved, _MCW_PC);
+}
