@@ -54,6 +54,9 @@ bool CopyPicture(TBitmap& bitmap, const TPictureBlocks& blocks) {
     if (CheckBitmapInfo(blocks.Info(), blocks.InfoSize(), blocks.PixelSize(), layout) !=
         BitmapFileError::None)
         return false;
+    // A fresh picture: the previous one's palette would bend these colours,
+    // and its pixels need no copying.
+    bitmap.Assign(TBitmap());
     bitmap.SetSize(layout.Width, layout.Height);
     // Rows stored top-down come out the right way up; GDI reads the header's sign.
     return SetDIBits(bitmap.Canvas().Handle(), bitmap.Handle(), 0, layout.Height, blocks.Pixels(),

@@ -1,5 +1,7 @@
-// libFuzzer target for the bitmap file check: whatever the bytes, the check
-// reads none outside them, and what it accepts holds together.
+// libFuzzer target for the bitmap checks: whatever the bytes, a check reads
+// none outside them, and what it accepts holds together. The same bytes are
+// also checked as a decoder's information block, with a pixel block whose
+// size their last two bytes choose.
 #include "BitmapFileFormat.h"
 #include <cstdint>
 #include <cstdio>
@@ -83,9 +85,28 @@ void CheckPalette(const BitmapFileLayout& layout) {
             "table between header and pixels");
 }
 
+void CheckAsInformationBlock(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return;
+    const std::size_t infoSize = size - 2;
+    const std::size_t pixelSize = data[infoSize] | data[infoSize + 1] << 8;
+    BitmapFileLayout layout;
+    if (CheckBitmapInfo(data, infoSize, pixelSize, layout) != BitmapFileError::None)
+        return;
+    Require(layout.PixelOffset == 0 && layout.PixelSize > 0 && layout.PixelSize <= pixelSize,
+            "pixels inside their block");
+    Require(layout.PaletteCount == 0 ||
+                layout.PaletteOffset + layout.PaletteCount * layout.PaletteEntrySize <= infoSize,
+            "colour table inside the information block");
+    volatile unsigned sink =
+        Touch(data, layout.PaletteOffset, layout.PaletteCount * layout.PaletteEntrySize);
+    (void)sink;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CheckAsInformationBlock(data, size);
     BitmapFileLayout layout;
     const BitmapFileError error = CheckBitmapFile(data, size, layout);
     if (error != BitmapFileError::None) {

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Bitmap.h"
+#include "BitmapSamples.h"
 #include "ComponentPalette.h"
 #include "DialogAnswerer.h"
 #include "Spi.h"
@@ -137,6 +138,18 @@ TEST_F(SpiFixture, DecodedPictureFillsTheBitmapTheRightWayUpAndBothBlocksGo) {
         for (HLOCAL handle : Handles(plugin))
             EXPECT_TRUE(Freed(handle));
     }
+}
+
+TEST_F(SpiFixture, PictureKeepsItsColoursInABitmapThatHeldAPalettedOne) {
+    TestPlugin plugin(folder.Path(), "deep.spi",
+                      {{"width", "2"}, {"height", "1"}, {"color", "1e90ff"}});
+    BitmapSample mono;
+    mono.BitCount = 1;
+    bitmap.LoadFromFile(folder.Write("mono.bmp", MakeBitmapFile(mono)));
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::pf1bit);
+    spi.LoadSpi(plugin.Path());
+    ASSERT_EQ(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS);
+    EXPECT_EQ(bitmap.Pixel(1, 0), RGB(0x1e, 0x90, 0xff));
 }
 
 TEST_F(SpiFixture, PluginThatDoesNotReadTheFileIsNotAskedToDecodeIt) {
