@@ -73,27 +73,31 @@ void TMainWindow::DescribeForm() {
     mnuFile_exit = NewMenuItem(mnuFile, "mnuFile_exit", "終了(&X)",
                                Bind(this, &TMainWindow::mnuFile_exitClick));
     mnuView = NewMenuItem(bar, "mnuView", "表示(&V)");
-    mnuView_read = NewMenuItem(mnuView, "mnuView_read", "読込み(&R)");
-    mnuView_cancel = NewMenuItem(mnuView, "mnuView_cancel", "中止(&C)");
+    mnuView_read = NewMenuItem(mnuView, "mnuView_read", "読込み(&R)",
+                               Bind(this, &TMainWindow::mnuView_readClick));
+    mnuView_cancel = NewMenuItem(mnuView, "mnuView_cancel", "中止(&C)",
+                                 Bind(this, &TMainWindow::mnuView_cancelClick));
     mnuView_style = NewMenuItem(mnuView, "mnuView_style", "表示形式(&S)");
-    mnuView_style_icon =
-        NewRadioItem(mnuView_style, "mnuView_style_icon", "サムネイル(&S)", 1, true, nullptr);
+    mnuView_style_icon = NewRadioItem(mnuView_style, "mnuView_style_icon", "サムネイル(&S)", 1,
+                                      true, Bind(this, &TMainWindow::mnuView_style_iconClick));
     mnuView_style_report =
-        NewRadioItem(mnuView_style, "mnuView_style_report", "画像情報一覧(&I)", 1, false, nullptr);
+        NewRadioItem(mnuView_style, "mnuView_style_report", "画像情報一覧(&I)", 1, false,
+                     Bind(this, &TMainWindow::mnuView_style_reportClick));
     mnuView_sort = NewMenuItem(mnuView, "mnuView_sort", "並び替え(&S)");
-    mnuView_sort_name =
-        NewRadioItem(mnuView_sort, "mnuView_sort_name", "名前順(&N)", 1, true, nullptr);
-    mnuView_sort_type =
-        NewRadioItem(mnuView_sort, "mnuView_sort_type", "種類順(&T)", 1, false, nullptr);
-    mnuView_sort_size =
-        NewRadioItem(mnuView_sort, "mnuView_sort_size", "サイズ順(&S)", 1, false, nullptr);
-    mnuView_sort_date =
-        NewRadioItem(mnuView_sort, "mnuView_sort_date", "日時順(&D)", 1, false, nullptr);
+    mnuView_sort_name = NewRadioItem(mnuView_sort, "mnuView_sort_name", "名前順(&N)", 1, true,
+                                     Bind(this, &TMainWindow::mnuView_sort_nameClick));
+    mnuView_sort_type = NewRadioItem(mnuView_sort, "mnuView_sort_type", "種類順(&T)", 1, false,
+                                     Bind(this, &TMainWindow::mnuView_sort_typeClick));
+    mnuView_sort_size = NewRadioItem(mnuView_sort, "mnuView_sort_size", "サイズ順(&S)", 1, false,
+                                     Bind(this, &TMainWindow::mnuView_sort_sizeClick));
+    mnuView_sort_date = NewRadioItem(mnuView_sort, "mnuView_sort_date", "日時順(&D)", 1, false,
+                                     Bind(this, &TMainWindow::mnuView_sort_dateClick));
     mnuView_sort_separater1 = NewMenuItem(mnuView_sort, "mnuView_sort_separater1", "-");
     mnuView_sort_separater1->SetGroupIndex(2);
-    mnuView_sort_up = NewRadioItem(mnuView_sort, "mnuView_sort_up", "昇順(&U)", 3, true, nullptr);
-    mnuView_sort_down =
-        NewRadioItem(mnuView_sort, "mnuView_sort_down", "降順(&D)", 3, false, nullptr);
+    mnuView_sort_up = NewRadioItem(mnuView_sort, "mnuView_sort_up", "昇順(&U)", 3, true,
+                                   Bind(this, &TMainWindow::mnuView_sort_upClick));
+    mnuView_sort_down = NewRadioItem(mnuView_sort, "mnuView_sort_down", "降順(&D)", 3, false,
+                                     Bind(this, &TMainWindow::mnuView_sort_downClick));
     mnuOption = NewMenuItem(bar, "mnuOption", "ｵﾌﾟｼｮﾝ(&O)");
     mnuOption_tools = NewMenuItem(mnuOption, "mnuOption_tools", "外部ﾂｰﾙの設定(&T)");
     mnuHelp = NewMenuItem(bar, "mnuHelp", "ﾍﾙﾌﾟ(&H)");
@@ -117,6 +121,7 @@ void TMainWindow::DescribeForm() {
     DriveComboEx1 = new TDriveComboEx(this);
     DriveComboEx1->SetName("DriveComboEx1");
     DriveComboEx1->SetBounds(0, 4, 155, 22);
+    DriveComboEx1->OnChange = Bind(this, &TMainWindow::DriveComboEx1Change);
     DriveComboEx1->SetParent(Panel1);
     ComboBox1 = new TComboBox(this);
     ComboBox1->SetName("ComboBox1");
@@ -125,20 +130,26 @@ void TMainWindow::DescribeForm() {
     ComboBox1->SetItemHeight(12);
     ComboBox1->SetParent(Panel1);
 
-    sbRead = NewSpeedButton("sbRead", 320, "読込み", "GLYPH_READ", 10, true, nullptr);
-    sbStop = NewSpeedButton("sbStop", 344, "中止", "GLYPH_STOP", 0, false, nullptr);
-    sbIcon = NewSpeedButton("sbIcon", 374, "サムネイル表示", "GLYPH_ICON", 1, false, nullptr);
-    sbReport = NewSpeedButton("sbReport", 398, "画像情報一覧", "GLYPH_REPORT", 1, false, nullptr);
-    sbSortByName =
-        NewSpeedButton("sbSortByName", 428, "名前でｿｰﾄ", "GLYPH_SORTNAME", 2, true, nullptr);
-    sbSortByType =
-        NewSpeedButton("sbSortByType", 452, "種類でｿｰﾄ", "GLYPH_SORTTYPE", 2, true, nullptr);
-    sbSortBySize =
-        NewSpeedButton("sbSortBySize", 476, "ｻｲｽﾞでｿｰﾄ", "GLYPH_SORTSIZE", 2, true, nullptr);
-    sbSortByDate =
-        NewSpeedButton("sbSortByDate", 500, "日時でｿｰﾄ", "GLYPH_SORTDATE", 2, true, nullptr);
-    sbUpSort = NewSpeedButton("sbUpSort", 530, "昇順", "GLYPH_SORTUP", 3, false, nullptr);
-    sbDownSort = NewSpeedButton("sbDownSort", 554, "降順", "GLYPH_SORTDOWN", 3, false, nullptr);
+    sbRead = NewSpeedButton("sbRead", 320, "読込み", "GLYPH_READ", 10, true,
+                            Bind(this, &TMainWindow::mnuView_readClick));
+    sbStop = NewSpeedButton("sbStop", 344, "中止", "GLYPH_STOP", 0, false,
+                            Bind(this, &TMainWindow::mnuView_cancelClick));
+    sbIcon = NewSpeedButton("sbIcon", 374, "サムネイル表示", "GLYPH_ICON", 1, false,
+                            Bind(this, &TMainWindow::mnuView_style_iconClick));
+    sbReport = NewSpeedButton("sbReport", 398, "画像情報一覧", "GLYPH_REPORT", 1, false,
+                              Bind(this, &TMainWindow::mnuView_style_reportClick));
+    sbSortByName = NewSpeedButton("sbSortByName", 428, "名前でｿｰﾄ", "GLYPH_SORTNAME", 2, true,
+                                  Bind(this, &TMainWindow::mnuView_sort_nameClick));
+    sbSortByType = NewSpeedButton("sbSortByType", 452, "種類でｿｰﾄ", "GLYPH_SORTTYPE", 2, true,
+                                  Bind(this, &TMainWindow::mnuView_sort_typeClick));
+    sbSortBySize = NewSpeedButton("sbSortBySize", 476, "ｻｲｽﾞでｿｰﾄ", "GLYPH_SORTSIZE", 2, true,
+                                  Bind(this, &TMainWindow::mnuView_sort_sizeClick));
+    sbSortByDate = NewSpeedButton("sbSortByDate", 500, "日時でｿｰﾄ", "GLYPH_SORTDATE", 2, true,
+                                  Bind(this, &TMainWindow::mnuView_sort_dateClick));
+    sbUpSort = NewSpeedButton("sbUpSort", 530, "昇順", "GLYPH_SORTUP", 3, false,
+                              Bind(this, &TMainWindow::mnuView_sort_upClick));
+    sbDownSort = NewSpeedButton("sbDownSort", 554, "降順", "GLYPH_SORTDOWN", 3, false,
+                                Bind(this, &TMainWindow::mnuView_sort_downClick));
     sbIcon->SetDown(true);
     sbUpSort->SetDown(true);
 
@@ -166,6 +177,8 @@ void TMainWindow::DescribeForm() {
     FolderTree1->SetIndent(19);
     FolderTree1->SetTabStop(true);
     FolderTree1->SetDrive('D');
+    FolderTree1->OnChanging = Bind(this, &TMainWindow::FolderTree1Changing);
+    FolderTree1->OnChange = Bind(this, &TMainWindow::FolderTree1Change);
     FolderTree1->SetParent(Panel2);
 
     Splitter1 = new TSplitter(this);
@@ -183,6 +196,8 @@ void TMainWindow::DescribeForm() {
     ListView1->SetLargeImages(ImageList1);
     ListView1->SetPopupMenu(PopupMenu1);
     ListView1->SetViewStyle(TViewStyle::Report);
+    ListView1->OnChange = Bind(this, &TMainWindow::ListView1Change);
+    ListView1->OnMouseUp = Bind(this, &TMainWindow::ListView1MouseUp);
     ListView1->AddColumn("ﾌｧｲﾙ名", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙの種類", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙｻｲｽﾞ", 66, TAlignment::RightJustify);

@@ -82,6 +82,25 @@ public:
     void FormResize(TObject* sender);
     void mnuFile_exitClick(TObject* sender);
     void mnuHelp_aboutClick(TObject* sender);
+    void DriveComboEx1Change(TObject* sender);
+    void FolderTree1Changing(TObject* sender, TTreeNode* node, bool& allowChange);
+    void FolderTree1Change(TObject* sender, TTreeNode* node);
+    void mnuView_readClick(TObject* sender);
+    void mnuView_cancelClick(TObject* sender);
+    void ListView1Change(TObject* sender, TListItem* item, TItemChange change);
+    void ListView1MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void mnuView_style_iconClick(TObject* sender);
+    void mnuView_style_reportClick(TObject* sender);
+    void mnuView_sort_nameClick(TObject* sender);
+    void mnuView_sort_typeClick(TObject* sender);
+    void mnuView_sort_sizeClick(TObject* sender);
+    void mnuView_sort_dateClick(TObject* sender);
+    void mnuView_sort_upClick(TObject* sender);
+    void mnuView_sort_downClick(TObject* sender);
+
+    // Appends the full paths of the selected items, in list order; returns
+    // the sum of their lengths plus one each.
+    int GetSelectedPaths(TStringList* list);
 
     // Reads a picture file into the bitmap and the record: "*.BMP" directly,
     // anything else through the plug-in loaded into the host. True when the
@@ -102,6 +121,23 @@ private:
     // The form's description, kept in MainForm.form.cpp.
     void DescribeForm();
     void BuildFilterList();
+    // Lists the folder's files of one filter entry; the names of bitmap files
+    // that could not be read go to unreadable.
+    void ScanFolder(const std::string& mask, const std::string& pluginFile,
+                    std::vector<std::string>& unreadable);
+    void ScanSelectedEntries(std::vector<std::string>& unreadable);
+    void EndScan();
+    void ClearList();
+    void AddListItem(const WIN32_FIND_DATAA& file, const std::string& typeName, bool decoded,
+                     const TBitmap& picture, const TSpi::PictureInfo& info, int imageIndex);
+    void DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded);
+    void SortBy(int key, TMenuItem* item, TSpeedButton* button);
+    void ReapplySort();
+    void ReflowThumbnails();
+    std::string FolderPrefix();
+
+    bool Reading = false;
+    bool CancelRequested = false;
     TMenuItem* NewMenuItem(TMenuItem* parent, const char* name, const char* caption,
                            TNotifyEvent onClick = nullptr);
     TMenuItem* NewRadioItem(TMenuItem* parent, const char* name, const char* caption, int group,

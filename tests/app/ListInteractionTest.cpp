@@ -1,0 +1,205 @@
+#include "DialogAnswerer.h"
+#include "Input.h"
+#include "MessagePump.h"
+#include "PostedCall.h"
+#include "ScanFixture.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+struct Listed : testing::Test, ScanFixture {
+    // Files of the sizes given (a plug-in entry reads them as pictures).
+    void ListFiles(const std::vector<std::pair<std::string, int>>& files) {
+        Plugin("any.spi", {{"filter", "*.dat"}});
+        for (const auto& file : files)
+            Picture(file.first, std::vector<unsigned char>(file.second, 0));
+        MakeWindow();
+        ChooseEntry("*.dat");
+        Select(pictures);
+        ASSERT_EQ(window->ListView1->ItemCount(), static_cast<int>(files.size()));
+    }
+
+    std::string Downs() {
+        std::string downs;
+        for (TSpeedButton* b : {window->sbSortByName, window->sbSortByType, window->sbSortBySize,
+                                window->sbSortByDate, window->sbUpSort, window->sbDownSort})
+            downs += b->Down() ? 'D' : 'u';
+        return downs;
+    }
+
+    POINT FirstItem() {
+        RECT r{LVIR_BOUNDS};
+        SendMessageA(window->ListView1->Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    // Whether a right click there opens the popup menu; a user closes it again.
+    bool PopupOpensOnRightClick(POINT point) {
+        std::atomic<bool> opened{false};
+        std::thread user([&] {
+            for (int i = 0; i < 50 && !opened; ++i) {
+                for (HWND menu : ProcessWindows("#32768")) {
+                    opened = true;
+                    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                }
+                Sleep(20);
+            }
+        });
+        ClickAt(window->ListView1->Handle(), point, true);
+        user.join();
+        return opened;
+    }
+};
+} // namespace
+
+TEST_F(Listed, SortKeysAndDirectionsKeepMenuAndButtonsInStep) {
+    ListFiles({{"b10.dat", 10}, {"a9.dat", 9}, {"B100.dat", 100}, {"A1.dat", 1}});
+    EXPECT_EQ(Downs(), "uuuuDu");
+    window->sbSortBySize->Click();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"A1.dat", "a9.dat", "b10.dat", "B100.dat"}))
+        << "sizes as numbers: 9 before 10";
+    EXPECT_TRUE(window->mnuView_sort_size->Checked());
+    EXPECT_EQ(Downs(), "uuDuDu");
+    window->sbSortBySize->Click();
+    EXPECT_EQ(Downs(), "uuDuDu") << "clicking the down key sorts again and keeps it down";
+
+    window->sbSortByName->Click();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"A1.dat", "a9.dat", "b10.dat", "B100.dat"}))
+        << "the word order: a before B whatever the case";
+    const std::vector<std::string> ascending = Captions();
+    window->mnuView_sort_downClick(nullptr);
+    EXPECT_EQ(Captions(), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+    EXPECT_TRUE(window->mnuView_sort_down->Checked());
+    EXPECT_EQ(Downs(), "DuuuDu") << "the menu leaves the direction buttons as they were";
+
+    window->mnuView_readClick(nullptr);
+    EXPECT_EQ(Downs(), "uuuuDu") << "a new listing raises the key buttons";
+    EXPECT_TRUE(window->mnuView_sort_name->Checked());
+    window->sbDownSort->Click();
+    EXPECT_EQ(Captions(), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+    EXPECT_EQ(Downs(), "DuuuuD");
+}
+
+TEST_F(Listed, DateKeyOrdersByTimeAndTypeKeyByTypeName) {
+    ListFiles({{"new.dat", 1}, {"old.dat", 1}});
+    HANDLE old = CreateFileA((pictures + "\\old.dat").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    FILETIME longAgo{0, 0x01B00000};
+    SetFileTime(old, nullptr, nullptr, &longAgo);
+    CloseHandle(old);
+    window->mnuView_readClick(nullptr);
+    window->mnuView_sort_dateClick(nullptr);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"old.dat", "new.dat"}));
+    window->mnuView_sort_typeClick(nullptr);
+    EXPECT_TRUE(window->sbSortByType->Down());
+    EXPECT_EQ(window->ListView1->ItemCount(), 2);
+}
+
+TEST_F(Listed, StylesSwitchTheListAndTheirButtons) {
+    ListFiles({{"a.dat", 1}});
+    window->sbReport->Click();
+    EXPECT_EQ(window->ListView1->ViewStyle(), TViewStyle::Report);
+    EXPECT_TRUE(window->mnuView_style_report->Checked());
+    EXPECT_FALSE(window->sbIcon->Down());
+    window->mnuView_style_iconClick(nullptr);
+    EXPECT_EQ(window->ListView1->ViewStyle(), TViewStyle::Icon);
+    EXPECT_TRUE(window->sbIcon->Down());
+}
+
+TEST_F(Listed, TouchingAnItemShowsItsDetailsInTheStatusBar) {
+    ListFiles({{"a.dat", 123}});
+    window->ListView1->Items(0)->SetSelected(true);
+    const TListItem* item = window->ListView1->Items(0);
+    const std::vector<std::string> expected{"a.dat",          item->SubItem(0), "123Byte",
+                                            item->SubItem(2), item->SubItem(3), ""};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(window->StatusBar1->Panels(i)->Text(), expected[i]) << i;
+}
+
+TEST_F(Listed, PopupOpensOnlyOnASelectionAndNotDuringAListing) {
+    ListFiles({{"a.dat", 1}, {"b.dat", 2}});
+    const RECT list =
+        TRect{0, 0, window->ListView1->ClientWidth(), window->ListView1->ClientHeight()}.ToRECT();
+    EXPECT_FALSE(PopupOpensOnRightClick(POINT{list.right - 20, list.bottom - 20}))
+        << "nothing selected";
+    EXPECT_TRUE(PopupOpensOnRightClick(FirstItem()));
+    bool openedDuringScan = true;
+    PostCall([&] { openedDuringScan = PopupOpensOnRightClick(FirstItem()); });
+    window->mnuView_readClick(nullptr);
+    EXPECT_FALSE(openedDuringScan);
+}
+
+TEST_F(Listed, SelectedPathsComeInListOrder) {
+    ListFiles({{"bb.dat", 2}, {"a.dat", 1}, {"c.dat", 3}});
+    window->mnuView_sort_nameClick(nullptr);
+    window->ListView1->Items(2)->SetSelected(true);
+    window->ListView1->Items(0)->SetSelected(true);
+    TStringList paths;
+    EXPECT_EQ(window->GetSelectedPaths(&paths),
+              static_cast<int>(2 * (pictures.size() + 1) + 5 + 5 + 2));
+    EXPECT_EQ(window->GetSelectedPaths(&paths), static_cast<int>(2 * (pictures.size() + 1) + 12));
+    ASSERT_EQ(paths.Count(), 4);
+    EXPECT_EQ(paths[0], pictures + "\\a.dat");
+    EXPECT_EQ(paths[1], pictures + "\\c.dat");
+    EXPECT_EQ(paths[3], pictures + "\\c.dat");
+}
+
+TEST_F(Listed, FilesInADrivesRootHaveOneBackslash) {
+    ListFiles({{"a.dat", 1}});
+    window->FolderTree1->SetSelected(window->FolderTree1->GetFirstNode());
+    // An item as the listing makes it, made while the status bar does not follow.
+    window->ListView1->OnChange = nullptr;
+    TListItem* item = window->ListView1->AddItem();
+    item->SetCaption("x.dat");
+    for (int i = 0; i < 5; ++i)
+        item->AddSubItem("");
+    item->SetSelected(true);
+    TStringList paths;
+    EXPECT_EQ(window->GetSelectedPaths(&paths), 9);
+    EXPECT_EQ(paths[0], window->FolderTree1->GetFolderPath() + "x.dat");
+    EXPECT_EQ(paths[0].substr(1, 3), ":\\x");
+}
+
+TEST_F(Listed, ChangingTheDriveEmptiesTheListAndListsNothing) {
+    ListFiles({{"a.dat", 1}});
+    window->ListView1->Items(0)->SetSelected(true);
+    window->DriveComboEx1->SetDrive(window->FolderTree1->Drive());
+    window->DriveComboEx1Change(nullptr);
+    EXPECT_EQ(window->ListView1->ItemCount(), 1) << "the drive already shown";
+    const char other = window->FolderTree1->Drive() == 'Z' ? 'C' : 'Z';
+    window->DriveComboEx1->SetDrive(other);
+    window->DriveComboEx1Change(nullptr);
+    EXPECT_EQ(window->FolderTree1->Drive(), other);
+    EXPECT_EQ(window->ListView1->ItemCount(), 0);
+    EXPECT_EQ(window->ImageList1->Count(), 0);
+    EXPECT_EQ(window->StatusBar1->Panels(0)->Text(), "");
+    EXPECT_EQ(window->FolderTree1->Selected(), nullptr);
+}
+
+TEST_F(Listed, ThumbnailsSitInTheCellByTheExtendedPrecisionRule) {
+    Plugin("wide.spi",
+           {{"filter", "*.wide"}, {"width", "640"}, {"height", "480"}, {"color", "ff0000"}});
+    Plugin("small.spi",
+           {{"filter", "*.small"}, {"width", "50"}, {"height", "30"}, {"color", "0000ff"}});
+    Picture("a.wide", {0});
+    Picture("b.small", {0});
+    MakeWindow();
+    ChooseEntry("");
+    Select(pictures);
+    ASSERT_EQ(Captions(), (std::vector<std::string>{"b.small", "a.wide"}))
+        << "entries in text order";
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), white = RGB(255, 255, 255);
+    EXPECT_EQ(ThumbnailPixel(1, 48, 11), white);
+    EXPECT_EQ(ThumbnailPixel(1, 48, 12), red);
+    EXPECT_EQ(ThumbnailPixel(1, 48, 82), red);
+    EXPECT_EQ(ThumbnailPixel(1, 48, 83), white);
+    EXPECT_EQ(ThumbnailPixel(0, 22, 33), white);
+    EXPECT_EQ(ThumbnailPixel(0, 23, 32), white);
+    EXPECT_EQ(ThumbnailPixel(0, 23, 33), blue);
+    EXPECT_EQ(ThumbnailPixel(0, 72, 62), blue);
+    EXPECT_EQ(ThumbnailPixel(0, 73, 62), white);
+}

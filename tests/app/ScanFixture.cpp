@@ -1,0 +1,91 @@
+#include "ScanFixture.h"
+#include "Bitmap.h"
+#include <commctrl.h>
+
+ScanFixture::~ScanFixture() {
+    window.reset();
+    if (!previousDirectory.empty())
+        SetCurrentDirectoryA(previousDirectory.c_str());
+}
+
+TestPlugin& ScanFixture::Plugin(const std::string& name,
+                                const std::map<std::string, std::string>& answers) {
+    loaded.push_back(std::make_unique<TestPlugin>(plugins, name, answers));
+    return *loaded.back();
+}
+
+// The plug-ins are found, and later loaded by their bare names, in the current directory.
+void ScanFixture::MakeWindow() {
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    previousDirectory = previous;
+    SetCurrentDirectoryA(plugins.c_str());
+    window = std::make_unique<TMainWindow>(nullptr);
+    window->Show();
+}
+
+std::string ScanFixture::Picture(const std::string& name, const std::vector<unsigned char>& bytes) {
+    return temp.Write("pictures\\" + name, bytes);
+}
+
+std::string ScanFixture::Bitmap(const std::string& name, int width, int height,
+                                std::uint32_t color) {
+    BitmapSample sample;
+    sample.Width = width;
+    sample.Height = height;
+    sample.Pattern = [color](int, int) { return color; };
+    return Picture(name, MakeBitmapFile(sample));
+}
+
+void ScanFixture::ChooseEntry(const std::string& text) {
+    TComboBox& filter = *window->ComboBox1;
+    for (int i = 0; i < filter.Count(); ++i)
+        if (text.empty() ? i == filter.Count() - 1 : filter.Items(i) == text)
+            filter.SetItemIndex(i);
+}
+
+TTreeNode* ScanFixture::Select(const std::string& folder) {
+    TFolderTree& tree = *window->FolderTree1;
+    TTreeNode* node = tree.GetFirstNode();
+    for (;;) {
+        const std::string path = static_cast<const char*>(node->Data());
+        if (lstrcmpiA(path.c_str(), folder.c_str()) == 0)
+            break;
+        node->Expand(false);
+        TTreeNode* next = nullptr;
+        for (TTreeNode* child = node->GetFirstChild(); child && !next;
+             child = child->GetNextSibling()) {
+            const std::string childPath = static_cast<const char*>(child->Data());
+            const std::string prefix = childPath + "\\";
+            if (lstrcmpiA(childPath.c_str(), folder.c_str()) == 0 ||
+                lstrcmpiA(folder.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0)
+                next = child;
+        }
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    tree.SetSelected(node);
+    return node;
+}
+
+std::vector<std::string> ScanFixture::Captions() {
+    std::vector<std::string> captions;
+    for (int i = 0; i < window->ListView1->ItemCount(); ++i)
+        captions.push_back(window->ListView1->Items(i)->Caption());
+    return captions;
+}
+
+std::vector<std::string> ScanFixture::Column(int subItem) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < window->ListView1->ItemCount(); ++i)
+        texts.push_back(window->ListView1->Items(i)->SubItem(subItem));
+    return texts;
+}
+
+COLORREF ScanFixture::ThumbnailPixel(int image, int x, int y) {
+    TBitmap copy;
+    copy.SetSize(window->ImageList1->Width(), window->ImageList1->Height());
+    ImageList_Draw(window->ImageList1->Handle(), image, copy.Canvas().Handle(), 0, 0, ILD_NORMAL);
+    return copy.Pixel(x, y);
+}

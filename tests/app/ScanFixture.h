@@ -1,0 +1,36 @@
+#pragma once
+
+#include "BitmapSamples.h"
+#include "MainForm.h"
+#include "TempFolder.h"
+#include "TestPlugin.h"
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The main window made in a folder of test plug-ins, with a folder of
+// pictures to list.
+struct ScanFixture {
+    TempFolder temp;
+    std::string plugins = temp.MakeFolder("plugins");
+    std::string pictures = temp.MakeFolder("pictures");
+    std::vector<std::unique_ptr<TestPlugin>> loaded;
+    std::unique_ptr<TMainWindow> window;
+    std::string previousDirectory;
+
+    ~ScanFixture();
+
+    TestPlugin& Plugin(const std::string& name, const std::map<std::string, std::string>& answers);
+    void MakeWindow();
+    std::string Picture(const std::string& name, const std::vector<unsigned char>& bytes);
+    std::string Bitmap(const std::string& name, int width, int height, std::uint32_t color);
+    // Selects the filter entry with this text, or the all-types entry for "".
+    void ChooseEntry(const std::string& text);
+    // Opens the tree down to the folder and selects it, as a user would.
+    TTreeNode* Select(const std::string& folder);
+    std::vector<std::string> Captions();
+    std::vector<std::string> Column(int subItem);
+    // The colour at (x, y) of a thumbnail in the image list.
+    COLORREF ThumbnailPixel(int image, int x, int y);
+};

@@ -1,0 +1,157 @@
+#include "DialogAnswerer.h"
+#include "FileStream.h"
+#include "MessagePump.h"
+#include "PostedCall.h"
+#include "ScanFixture.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+const COLORREF kWhite = RGB(255, 255, 255);
+
+struct Scan : testing::Test, ScanFixture {
+    std::vector<std::string> Sorted(std::vector<std::string> texts) {
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+};
+} // namespace
+
+TEST_F(Scan, ListsTheFilesOfTheChosenTypeWithTheirTexts) {
+    Plugin("png.spi", {{"filter", "*.png"}, {"width", "50"}, {"height", "30"}, {"depth", "24"}});
+    const std::string bmp = Bitmap("one.bmp", 7, 5, 0x0000FF);
+    Bitmap("two.BMP", 7, 5, 0x00FF00);
+    Picture("three.png", {1, 2, 3});
+    Picture("notes.txt", {'x'});
+    MakeWindow();
+    ChooseEntry("*.BMP");
+    Select(pictures);
+    EXPECT_EQ(Sorted(Captions()), (std::vector<std::string>{"one.bmp", "two.BMP"}));
+
+    ChooseEntry("");
+    window->mnuView_readClick(nullptr);
+    const std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), 3u);
+    EXPECT_EQ(captions[2], "three.png") << "bitmaps first, then each plug-in's files";
+    const int first = captions[0] == "one.bmp" ? 0 : 1;
+    TListItem* item = window->ListView1->Items(first);
+    const TFileStream file(bmp, TFileMode::OpenRead);
+    EXPECT_EQ(item->SubItem(1), std::to_string(file.Size()));
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    GetFileAttributesExA(bmp.c_str(), GetFileExInfoStandard, &attributes);
+    EXPECT_EQ(item->SubItem(2),
+              TMainWindow::FileDateText(attributes.ftLastWriteTime.dwLowDateTime,
+                                        attributes.ftLastWriteTime.dwHighDateTime));
+    EXPECT_EQ(item->SubItem(3), "7 * 5");
+    EXPECT_EQ(item->SubItem(4), "1677万色");
+    EXPECT_FALSE(item->SubItem(0).empty());
+    EXPECT_EQ(window->ListView1->Items(2)->SubItem(3), "50 * 30");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(window->ListView1->Items(i)->ImageIndex(), i);
+    EXPECT_EQ(window->ImageList1->Count(), 3);
+    EXPECT_FALSE(window->sbRead->Down());
+    EXPECT_TRUE(window->DriveComboEx1->Enabled());
+    EXPECT_TRUE(window->FolderTree1->Focused());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(window->StatusBar1->Panels(i)->Text(), "")
+            << "adding items leaves the status bar";
+}
+
+TEST_F(Scan, EntriesMatchEveryMaskAndTheJpegSpellings) {
+    Plugin("jpeg.spi", {{"filter", "*.JPG"}});
+    Plugin("multi.spi", {{"filter", "*.tif; *.tiff"}});
+    Plugin("twin.spi", {{"filter", "*.tiff"}});
+    for (const char* name : {"a.jpg", "b.jpeg", "c.JPE", "d.tif", "e.TIFF", "f.bmp.txt"})
+        Picture(name, {0});
+    Bitmap("g.bmp", 2, 2, 0);
+    MakeWindow();
+    ChooseEntry("*.JPG");
+    Select(pictures);
+    EXPECT_EQ(Sorted(Captions()), (std::vector<std::string>{"a.jpg", "b.jpeg", "c.JPE"}));
+    ChooseEntry("");
+    window->mnuView_readClick(nullptr);
+    EXPECT_EQ(Sorted(Captions()), (std::vector<std::string>{"a.jpg", "b.jpeg", "c.JPE", "d.tif",
+                                                            "e.TIFF", "e.TIFF", "g.bmp"}))
+        << "a file two entries take is listed twice";
+}
+
+TEST_F(Scan, UnreadableFilesShowThatAndNoOtherFilesPicture) {
+    Plugin("mixed.spi",
+           {{"filter", "*.png"}, {"color", "ff0000"}, {"width", "96"}, {"height", "96"}});
+    Picture("good.png", {1});
+    MakeWindow();
+    ChooseEntry("*.png");
+    Select(pictures);
+    ASSERT_EQ(window->ListView1->ItemCount(), 1);
+    loaded[0]->SetAnswers({{"filter", "*.png"}, {"picture", "3"}});
+    Picture("broken.png", {2});
+    window->mnuView_readClick(nullptr);
+    ASSERT_EQ(window->ListView1->ItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TListItem* item = window->ListView1->Items(i);
+        EXPECT_EQ(item->SubItem(3), "") << item->Caption();
+        EXPECT_EQ(item->SubItem(4), "") << item->Caption();
+        EXPECT_NE(ThumbnailPixel(item->ImageIndex(), 48, 40), RGB(255, 0, 0)) << item->Caption();
+        EXPECT_NE(ThumbnailPixel(item->ImageIndex(), 48, 40), kWhite) << "marked as unreadable";
+    }
+}
+
+TEST_F(Scan, DamagedBitmapIsListedAndNamedOnceTheListingEnds) {
+    Bitmap("a.bmp", 3, 3, 0xFF0000);
+    Picture("b.bmp", {'B', 'M', 0, 0});
+    Bitmap("c.bmp", 3, 3, 0x00FF00);
+    MakeWindow();
+    ChooseEntry("*.BMP");
+    DialogAnswerer answer(IDOK);
+    Select(pictures);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_NE(answer.Text().find("b.bmp"), std::string::npos) << answer.Text();
+    EXPECT_EQ(answer.Text().find("a.bmp"), std::string::npos);
+    EXPECT_EQ(Sorted(Captions()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+}
+
+TEST_F(Scan, StopDuringTheFirstEntryEndsTheWholeListing) {
+    Plugin("png.spi", {{"filter", "*.png"}});
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        Bitmap(name, 2, 2, 0);
+    Picture("d.png", {0});
+    MakeWindow();
+    ChooseEntry("");
+    PostCall([&] { window->sbStop->Click(); });
+    Select(pictures);
+    EXPECT_EQ(window->ListView1->ItemCount(), 1);
+    // A stop given while nothing is read changes nothing later.
+    window->mnuView_cancelClick(nullptr);
+    window->mnuView_readClick(nullptr);
+    EXPECT_EQ(window->ListView1->ItemCount(), 4);
+}
+
+TEST_F(Scan, WhileReadingFolderChangesAreRefusedAndReadOnlyPressesItsButton) {
+    for (const char* name : {"a.bmp", "b.bmp"})
+        Bitmap(name, 2, 2, 0);
+    temp.MakeFolder("pictures\\inner");
+    MakeWindow();
+    ChooseEntry("*.BMP");
+    TTreeNode* picturesNode = Select(pictures);
+    ASSERT_NE(picturesNode, nullptr);
+    picturesNode->Expand(false);
+    TTreeNode* inner = picturesNode->GetFirstChild();
+    ASSERT_NE(inner, nullptr);
+    bool readDown = false, driveEnabled = true, readStillDown = false;
+    PostCall([&] {
+        readDown = window->sbRead->Down();
+        driveEnabled = window->DriveComboEx1->Enabled();
+        window->FolderTree1->SetSelected(inner);
+        window->sbRead->Click();
+        readStillDown = window->sbRead->Down();
+    });
+    window->mnuView_readClick(nullptr);
+    EXPECT_TRUE(readDown);
+    EXPECT_FALSE(driveEnabled);
+    EXPECT_TRUE(readStillDown);
+    EXPECT_EQ(window->FolderTree1->Selected(), picturesNode);
+    EXPECT_EQ(window->ListView1->ItemCount(), 2) << "no second listing";
+    EXPECT_FALSE(window->sbRead->Down());
+}
