@@ -1,12 +1,14 @@
 // Starts tessaline.exe as a user would and looks at it from outside.
 #include "DialogAnswerer.h"
 #include "Input.h"
+#include "BitmapSamples.h"
 #include "MessagePump.h"
 #include "TempFolder.h"
 #include <algorithm>
 #include <commctrl.h>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -139,6 +141,63 @@ struct ProgramFixture : testing::Test {
         return Utf16ToAnsi(text);
     }
 
+    template <class T> T RemoteCall(HWND control, UINT msg, WPARAM wParam, const T& in) {
+        RemoteMemory memory(process.hProcess, sizeof(T));
+        memory.Write(0, &in, sizeof in);
+        SendMessageW(control, msg, wParam, reinterpret_cast<LPARAM>(memory.Address()));
+        T out{};
+        memory.Read(0, &out, sizeof out);
+        return out;
+    }
+
+    std::vector<std::pair<HTREEITEM, std::string>> TreeChildren(HWND tree, HTREEITEM parent) {
+        std::vector<std::pair<HTREEITEM, std::string>> children;
+        for (auto child = reinterpret_cast<HTREEITEM>(
+                 SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+             child; child = reinterpret_cast<HTREEITEM>(SendMessageA(
+                        tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
+            children.emplace_back(child, TreeItemText(tree, child));
+        return children;
+    }
+
+    // Clicks a tree item's text as a user would; a key opens it.
+    void ClickTreeItem(HWND tree, HTREEITEM item, bool open) {
+        SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+        // The rectangle goes in holding the item it asks about.
+        RECT rect{};
+        std::memcpy(&rect, &item, sizeof item);
+        rect = RemoteCall(tree, TVM_GETITEMRECT, TRUE, rect);
+        ClickAt(tree, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        if (open)
+            PressKey(VK_RIGHT);
+        PumpFor(300);
+    }
+
+    // Opens the tree down to the folder, clicking one level after another.
+    bool ClickFolder(const std::string& folder) {
+        const std::vector<HWND> trees = Children("SysTreeView32");
+        if (trees.size() != 1)
+            return false;
+        HTREEITEM node =
+            reinterpret_cast<HTREEITEM>(SendMessageA(trees[0], TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        size_t start = 3; // past "C:\"
+        while (start < folder.size()) {
+            const size_t end = std::min(folder.find('\\', start), folder.size());
+            const std::string name = folder.substr(start, end - start);
+            HTREEITEM next = nullptr;
+            for (const auto& child : TreeChildren(trees[0], node))
+                if (lstrcmpiA(child.second.c_str(), name.c_str()) == 0)
+                    next = child.first;
+            if (!next)
+                return false;
+            const bool last = end >= folder.size();
+            ClickTreeItem(trees[0], next, !last);
+            node = next;
+            start = end + 1;
+        }
+        return true;
+    }
+
     // Saves what the user sees, where anyone can look at it.
     void Screenshot(const std::string& name, HWND shown = nullptr) {
         const std::string import = "/usr/bin/import";
@@ -151,13 +210,27 @@ struct ProgramFixture : testing::Test {
         std::string command = import + " -window root -crop " + std::to_string(r.right - r.left) +
                               "x" + std::to_string(r.bottom - r.top) + "+" +
                               std::to_string(r.left) + "+" + std::to_string(r.top) + " " + path;
+        const std::string written = "Z:" + path;
+        DeleteFileA(written.c_str());
         STARTUPINFOA startup{sizeof startup};
         PROCESS_INFORMATION shot{};
         ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &startup, &shot));
-        WaitForSingleObject(shot.hProcess, 20000);
         CloseHandle(shot.hProcess);
         CloseHandle(shot.hThread);
+        // A program of the host cannot be waited for from here: wait for its file.
+        LONGLONG size = -1;
+        PumpUntil(
+            [&] {
+                WIN32_FILE_ATTRIBUTE_DATA data;
+                if (!GetFileAttributesExA(written.c_str(), GetFileExInfoStandard, &data))
+                    return false;
+                const LONGLONG now = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+                const bool settled = now > 0 && now == size;
+                size = now;
+                return settled;
+            },
+            20000);
         std::printf("screenshot: %s\n", path.c_str());
     }
 
@@ -265,4 +338,83 @@ TEST_F(ProgramFixture, MenusOpenAboutShowsTheVersionAndExitEndsTheProgram) {
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
     EXPECT_EQ(code, 0u);
+}
+
+namespace {
+std::vector<unsigned char> SolidBitmap(int width, int height, std::uint32_t color) {
+    BitmapSample sample;
+    sample.Width = width;
+    sample.Height = height;
+    sample.Pattern = [color](int, int) { return color; };
+    return MakeBitmapFile(sample);
+}
+
+// The bounding box of the pixels of one colour inside a screen rectangle.
+RECT FindColour(const RECT& area, COLORREF colour) {
+    HDC screen = GetDC(nullptr);
+    RECT box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (GetPixel(screen, x, y) == colour) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    ReleaseDC(nullptr, screen);
+    return box;
+}
+} // namespace
+
+TEST_F(ProgramFixture, ClickingAFolderShowsItsThumbnails) {
+    start.MakeFolder("samples");
+    start.Write("samples\\full.bmp", SolidBitmap(96, 96, 0x0000FF));
+    start.Write("samples\\wide.bmp", SolidBitmap(640, 480, 0x0000FF));
+    start.Write("samples\\small.bmp", SolidBitmap(50, 30, 0xFF0000));
+    start.Write("samples\\photo.jpg",
+                Bytes(ReadFile(std::string(TESSALINE_FIXTURES) + "/progressive.jpg")));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(ClickFolder(start.PathOf("samples")));
+    const std::vector<HWND> lists = Children("SysListView32");
+    ASSERT_EQ(lists.size(), 1u);
+    HWND list = lists[0];
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 4; }, 10000));
+    PumpFor(500);
+
+    std::map<std::string, RECT> icons;
+    for (int i = 0; i < 4; ++i) {
+        struct {
+            LVITEMW item;
+            wchar_t text[64];
+        } query{};
+        query.item.cchTextMax = 64;
+        RemoteMemory memory(process.hProcess, sizeof query);
+        query.item.pszText = reinterpret_cast<wchar_t*>(memory.Address() + sizeof(LVITEMW));
+        memory.Write(0, &query, sizeof query);
+        SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(memory.Address()));
+        memory.Read(0, &query, sizeof query);
+        RECT icon{LVIR_ICON};
+        icon = RemoteCall(list, LVM_GETITEMRECT, i, icon);
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&icon), 2);
+        icons[Utf16ToAnsi(query.text)] = icon;
+    }
+    ASSERT_EQ(icons.size(), 4u);
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    // A picture of the cell's size shows where the cells lie in their icons.
+    const RECT full = FindColour(icons["full.bmp"], red);
+    ASSERT_EQ(full.right - full.left, 96);
+    ASSERT_EQ(full.bottom - full.top, 96);
+    const POINT cell{full.left - icons["full.bmp"].left, full.top - icons["full.bmp"].top};
+    auto cellOf = [&](const char* name) {
+        return POINT{icons[name].left + cell.x, icons[name].top + cell.y};
+    };
+    const RECT wide = FindColour(icons["wide.bmp"], red);
+    EXPECT_EQ(wide.top - cellOf("wide.bmp").y, 12);
+    EXPECT_EQ(wide.bottom - 1 - cellOf("wide.bmp").y, 82) << "rows 12 to 82 of the cell";
+    EXPECT_EQ(wide.right - wide.left, 96);
+    const RECT small = FindColour(icons["small.bmp"], blue);
+    EXPECT_EQ(small.left - cellOf("small.bmp").x, 23);
+    EXPECT_EQ(small.top - cellOf("small.bmp").y, 33);
+    EXPECT_EQ(small.right - small.left, 50);
+    Screenshot("thumbnails");
 }
