@@ -180,10 +180,10 @@ struct ProgramFixture : testing::Test {
             return false;
         HTREEITEM node =
             reinterpret_cast<HTREEITEM>(SendMessageA(trees[0], TVM_GETNEXTITEM, TVGN_ROOT, 0));
-        size_t start = 3; // past "C:\"
-        while (start < folder.size()) {
-            const size_t end = std::min(folder.find('\\', start), folder.size());
-            const std::string name = folder.substr(start, end - start);
+        size_t from = 3; // past the drive's root
+        while (from < folder.size()) {
+            const size_t end = std::min(folder.find('\\', from), folder.size());
+            const std::string name = folder.substr(from, end - from);
             HTREEITEM next = nullptr;
             for (const auto& child : TreeChildren(trees[0], node))
                 if (lstrcmpiA(child.second.c_str(), name.c_str()) == 0)
@@ -193,7 +193,7 @@ struct ProgramFixture : testing::Test {
             const bool last = end >= folder.size();
             ClickTreeItem(trees[0], next, !last);
             node = next;
-            start = end + 1;
+            from = end + 1;
         }
         return true;
     }
