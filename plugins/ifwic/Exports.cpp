@@ -1,6 +1,6 @@
 // The four functions a Susie host calls.
 
-#include "../Susie.h"
+#include "../SusieExports.h"
 #include "Dib.h"
 #include "FileStart.h"
 #include "Formats.h"
@@ -11,20 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <type_traits>
-
-extern "C" {
-int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen);
-int WINAPI IsSupported(LPCSTR filename, DWORD_PTR dw);
-int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* info);
-int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
-                      SusieProgressCallback progressCallback, long progressData);
-}
-
-static_assert(std::is_same_v<decltype(&GetPluginInfo), SusieGetPluginInfo>);
-static_assert(std::is_same_v<decltype(&IsSupported), SusieIsSupported>);
-static_assert(std::is_same_v<decltype(&GetPictureInfo), SusieGetPictureInfo>);
-static_assert(std::is_same_v<decltype(&GetPicture), SusieGetPicture>);
 
 namespace {
 

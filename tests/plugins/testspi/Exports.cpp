@@ -4,27 +4,13 @@
 #include "PluginAnswers.h"
 #include "PluginFiles.h"
 #include "PluginPicture.h"
-#include "Susie.h"
+#include "SusieExports.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <sstream>
-#include <type_traits>
-
-extern "C" {
-int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen);
-int WINAPI IsSupported(LPCSTR filename, DWORD_PTR dw);
-int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* info);
-int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
-                      SusieProgressCallback progressCallback, long progressData);
-}
-
-static_assert(std::is_same_v<decltype(&GetPluginInfo), SusieGetPluginInfo>);
-static_assert(std::is_same_v<decltype(&IsSupported), SusieIsSupported>);
-static_assert(std::is_same_v<decltype(&GetPictureInfo), SusieGetPictureInfo>);
-static_assert(std::is_same_v<decltype(&GetPicture), SusieGetPicture>);
 
 namespace {
 
