@@ -337,33 +337,21 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         }
     } release{*Spi1, !pluginFile.empty()};
 
-    TShellSession shell;
-    if (!shell.Open())
+    TFolderListing listing;
+    if (!listing.Open(FolderTree1->GetFolderPath(), Handle(), SHCONTF_NONFOLDERS))
         return;
-    IMalloc& allocator = *shell.Allocator.Get();
-    const TItemIdList folderList =
-        ParsePath(*shell.Desktop.Get(), FolderTree1->GetFolderPath(), Handle(), allocator);
-    TComPtr<IShellFolder> folder;
-    if (!folderList || FAILED(shell.Desktop->BindToObject(folderList.get(), nullptr,
-                                                          IID_IShellFolder, folder.OutVoid())))
-        return;
-    shell.Desktop.Reset();
-    TComPtr<IEnumIDList> items;
-    if (folder->EnumObjects(Handle(), SHCONTF_NONFOLDERS, items.Out()) != S_OK || !items)
-        return;
-    ITEMIDLIST* fetched = nullptr;
-    while (items->Next(1, &fetched, nullptr) == S_OK) {
-        const TItemIdList item(fetched, TItemIdListDeleter{&allocator});
+    TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
+    while (listing.Next(item)) {
         WIN32_FIND_DATAA file;
-        if (FAILED(SHGetDataFromIDListA(folder.Get(), item.get(), SHGDFIL_FINDDATA, &file,
+        if (FAILED(SHGetDataFromIDListA(listing.Folder(), item.get(), SHGDFIL_FINDDATA, &file,
                                         sizeof file)))
             continue;
         const std::string fullPath = prefix + file.cFileName;
         if (!EntryMatches(mask, fullPath))
             continue;
         // Asked only of the files listed: a folder of other files costs no shell call.
-        const TItemIdList fullList(ILCombine(folderList.get(), item.get()),
-                                   TItemIdListDeleter{&allocator});
+        const TItemIdList fullList(ILCombine(listing.FolderList(), item.get()),
+                                   TItemIdListDeleter{&listing.Allocator()});
         SHFILEINFOA type{};
         SHGetFileInfoA(reinterpret_cast<const char*>(fullList.get()), 0, &type, sizeof type,
                        SHGFI_TYPENAME | SHGFI_PIDL);

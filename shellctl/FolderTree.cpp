@@ -104,31 +104,20 @@ TTreeNode* TFolderTree::SetRootFolder(const std::string& path) {
 }
 
 void TFolderTree::AddSubFolder(TTreeNode* node, const std::string& path) {
-    TShellSession shell;
-    if (!shell.Open())
-        return;
-    IMalloc& allocator = *shell.Allocator.Get();
-    TItemIdList folderList = ParsePath(*shell.Desktop.Get(), path, Handle(), allocator);
-    TComPtr<IShellFolder> folder;
-    if (!folderList || FAILED(shell.Desktop->BindToObject(folderList.get(), nullptr,
-                                                          IID_IShellFolder, folder.OutVoid())))
-        return;
-    shell.Desktop.Reset();
-    TComPtr<IEnumIDList> items;
-    if (folder->EnumObjects(Handle(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, items.Out()) !=
-            S_OK ||
-        !items)
+    TFolderListing listing;
+    if (!listing.Open(path, Handle(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN))
         return;
     SetSortType(TSortType::None);
-    ITEMIDLIST* fetched = nullptr;
-    while (items->Next(1, &fetched, nullptr) == S_OK) {
-        TItemIdList item(fetched, TItemIdListDeleter{&allocator});
-        const std::string text = GetFolderName(folder.Get(), item.get(), SHGDN_INFOLDER);
-        const std::string childPath = GetFolderName(folder.Get(), item.get(), SHGDN_FORPARSING);
-        TTreeNode* child = AddChildObject(node, text, CopyPath(allocator, childPath));
-        if (IsHasSubFolder(folder.Get(), item.get()))
+    TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
+    while (listing.Next(item)) {
+        IShellFolder* folder = listing.Folder();
+        const std::string text = GetFolderName(folder, item.get(), SHGDN_INFOLDER);
+        const std::string childPath = GetFolderName(folder, item.get(), SHGDN_FORPARSING);
+        TTreeNode* child = AddChildObject(node, text, CopyPath(listing.Allocator(), childPath));
+        if (IsHasSubFolder(folder, item.get()))
             child->SetHasChildren(true);
-        TItemIdList full(ILCombine(folderList.get(), item.get()), TItemIdListDeleter{&allocator});
+        const TItemIdList full(ILCombine(listing.FolderList(), item.get()),
+                               TItemIdListDeleter{&listing.Allocator()});
         if (full)
             SetNomalandSelectedIcon(child, full.get());
     }

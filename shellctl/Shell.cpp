@@ -46,3 +46,22 @@ TItemIdList ParsePath(IShellFolder& folder, const std::string& path, HWND owner,
         list = nullptr;
     return TItemIdList(list, TItemIdListDeleter{&allocator});
 }
+
+bool TFolderListing::Open(const std::string& path, HWND owner, DWORD flags) {
+    if (!shell_.Open())
+        return false;
+    list_ = ParsePath(*shell_.Desktop.Get(), path, owner, Allocator());
+    if (!list_ || FAILED(shell_.Desktop->BindToObject(list_.get(), nullptr, IID_IShellFolder,
+                                                      folder_.OutVoid())))
+        return false;
+    shell_.Desktop.Reset();
+    return folder_->EnumObjects(owner, flags, items_.Out()) == S_OK && items_;
+}
+
+bool TFolderListing::Next(TItemIdList& item) {
+    ITEMIDLIST* fetched = nullptr;
+    if (items_->Next(1, &fetched, nullptr) != S_OK)
+        return false;
+    item = TItemIdList(fetched, TItemIdListDeleter{&Allocator()});
+    return true;
+}

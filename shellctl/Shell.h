@@ -40,3 +40,24 @@ std::string DisplayNameOf(IShellFolder& folder, const ITEMIDLIST* item, DWORD fl
 // Parses a path with a folder into an identifier list; empty on failure.
 TItemIdList ParsePath(IShellFolder& folder, const std::string& path, HWND owner,
                       IMalloc& allocator);
+
+// The items of one shell folder, fetched one after another; everything the
+// listing holds is released when it goes.
+class TFolderListing {
+public:
+    // False when the shell cannot open the folder or list it with these
+    // SHCONTF flags; owner is the window for any question the shell asks.
+    bool Open(const std::string& path, HWND owner, DWORD flags);
+    // The next item, as a list relative to the folder; false after the last.
+    bool Next(TItemIdList& item);
+
+    IShellFolder* Folder() const { return folder_.Get(); }
+    const ITEMIDLIST* FolderList() const { return list_.get(); }
+    IMalloc& Allocator() const { return *shell_.Allocator.Get(); }
+
+private:
+    TShellSession shell_;
+    TItemIdList list_{nullptr, TItemIdListDeleter{nullptr}};
+    TComPtr<IShellFolder> folder_;
+    TComPtr<IEnumIDList> items_;
+};
