@@ -1,0 +1,324 @@
+#include "Baselines.h"
+#include "Application.h"
+#include "Bitmap.h"
+#include "BitmapFileFormat.h"
+#include "MainForm.h"
+#include "Timing.h"
+#include <shellapi.h>
+#include <shlobj.h>
+#include <array>
+
+namespace {
+using TFileHead = std::array<char, 2048>;
+
+// The first 2 KB, zero-filled past the end, as the host hands them over.
+bool ReadHead(const std::string& path, TFileHead& head) {
+    head.fill(0);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD read = 0;
+    ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr);
+    CloseHandle(file);
+    return true;
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A decoded picture's two blocks, locked and checked as the host checks
+// them, and freed when it goes.
+class TDecoded {
+public:
+    TDecoded(HLOCAL info, HLOCAL pixels)
+        : info_(info), pixels_(pixels), infoBytes_(static_cast<unsigned char*>(GlobalLock(info))),
+          pixelBytes_(GlobalLock(pixels)) {
+        valid_ = infoBytes_ && pixelBytes_ &&
+                 CheckBitmapInfo(infoBytes_, LocalSize(info), LocalSize(pixels), layout_) ==
+                     BitmapFileError::None;
+    }
+    TDecoded(const TDecoded&) = delete;
+    TDecoded& operator=(const TDecoded&) = delete;
+    ~TDecoded() {
+        GlobalUnlock(info_);
+        GlobalUnlock(pixels_);
+        LocalFree(info_);
+        LocalFree(pixels_);
+    }
+
+    bool Valid() const { return valid_; }
+    int Width() const { return layout_.Width; }
+    int Height() const { return layout_.Height; }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(infoBytes_); }
+    const void* Pixels() const { return pixelBytes_; }
+
+private:
+    HLOCAL info_;
+    HLOCAL pixels_;
+    unsigned char* infoBytes_;
+    void* pixelBytes_;
+    BitmapFileLayout layout_;
+    bool valid_ = false;
+};
+
+bool CopyPixels(TBitmap& bitmap, const TDecoded& decoded) {
+    return SetDIBits(bitmap.Canvas().Handle(), bitmap.Handle(), 0, decoded.Height(),
+                     decoded.Pixels(), decoded.Info(), DIB_RGB_COLORS) != 0;
+}
+
+// Times one call, adding its seconds to the total.
+template <class F> void Timed(double& total, F&& call) {
+    const double start = Now();
+    call();
+    total += Now() - start;
+}
+
+// The item a listing adds, with its five texts; returns it.
+TListItem* AddItem(TMainWindow& window, const std::string& path, const std::string& typeName,
+                   const TBitmap& picture, const SusiePictureInfo& info, int imageIndex,
+                   ItemTimes& times) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes);
+    std::string texts[5];
+    Timed(times.texts, [&] {
+        texts[0] = typeName;
+        texts[1] = TMainWindow::SizeText(attributes.nFileSizeLow);
+        texts[2] = TMainWindow::FileDateText(attributes.ftLastWriteTime.dwLowDateTime,
+                                             attributes.ftLastWriteTime.dwHighDateTime);
+        texts[3] = TMainWindow::PictureSizeText(picture.Width(), picture.Height());
+        texts[4] = TMainWindow::ColorCountText(info);
+    });
+    TListItem* item = nullptr;
+    Timed(times.insert, [&] { item = window.ListView1->AddItem(); });
+    Timed(times.caption, [&] { item->SetCaption(NameOf(path)); });
+    Timed(times.subItems, [&] {
+        for (const std::string& text : texts)
+            item->AddSubItem(text);
+    });
+    Timed(times.imageIndex, [&] { item->SetImageIndex(imageIndex); });
+    return item;
+}
+
+// A white 96 x 96 cell, as a listing draws into.
+void PrepareCell(TMainWindow& window, TBitmap& cell) {
+    cell.SetSize(window.ImageList1->Width(), window.ImageList1->Height());
+    cell.Canvas().Brush().SetColor(RGB(255, 255, 255));
+}
+
+// The window's lists emptied, without the status bar hearing of the items added next.
+class TQuietLists {
+public:
+    explicit TQuietLists(TMainWindow& window) : window_(window), saved_(window.ListView1->OnChange) {
+        window_.ListView1->OnChange = nullptr;
+        window_.ListView1->ClearItems();
+        window_.ImageList1->Clear();
+    }
+    TQuietLists(const TQuietLists&) = delete;
+    TQuietLists& operator=(const TQuietLists&) = delete;
+    ~TQuietLists() { window_.ListView1->OnChange = saved_; }
+
+private:
+    TMainWindow& window_;
+    TLVChangeEvent saved_;
+};
+} // namespace
+
+TPluginLibrary::TPluginLibrary(const std::string& path) : module_(LoadLibraryA(path.c_str())) {
+    if (!module_)
+        return;
+    isSupported_ = reinterpret_cast<SusieIsSupported>(GetProcAddress(module_, "IsSupported"));
+    getPicture_ = reinterpret_cast<SusieGetPicture>(GetProcAddress(module_, "GetPicture"));
+    getPictureInfo_ =
+        reinterpret_cast<SusieGetPictureInfo>(GetProcAddress(module_, "GetPictureInfo"));
+}
+
+TPluginLibrary::~TPluginLibrary() {
+    if (module_)
+        FreeLibrary(module_);
+}
+
+int TPluginLibrary::Decode(const std::string& path, HLOCAL& info, HLOCAL& pixels) {
+    info = pixels = nullptr;
+    TFileHead head;
+    if (!ReadHead(path, head))
+        return SPI_FILE_READ_ERROR;
+    if (isSupported_(path.c_str(), reinterpret_cast<DWORD_PTR>(head.data())) == 0)
+        return SPI_NOT_SUPPORT;
+    return getPicture_(path.c_str(), 0, SPI_INPUT_FILE, &info, &pixels, nullptr, 0);
+}
+
+int TPluginLibrary::Describe(const std::string& path, SusiePictureInfo& info) {
+    info = SusiePictureInfo{};
+    return getPictureInfo_(path.c_str(), 0, SPI_INPUT_FILE, &info);
+}
+
+PluginPass DecodeAll(const std::string& pluginPath, const std::vector<std::string>& files) {
+    PluginPass pass;
+    const double start = Now();
+    {
+        TPluginLibrary plugin(pluginPath);
+        if (!plugin.Loaded())
+            return pass;
+        for (const std::string& path : files) {
+            HLOCAL info = nullptr, pixels = nullptr;
+            if (plugin.Decode(path, info, pixels) == SPI_SUCCESS)
+                ++pass.decoded;
+            if (info)
+                LocalFree(info);
+            if (pixels)
+                LocalFree(pixels);
+            SusiePictureInfo described;
+            plugin.Describe(path, described);
+        }
+    }
+    pass.seconds = Now() - start;
+    return pass;
+}
+
+double LoadBitmaps(const std::vector<std::string>& files) {
+    TBitmap bitmap;
+    const double start = Now();
+    for (const std::string& path : files)
+        bitmap.LoadFromFile(path);
+    return Now() - start;
+}
+
+PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
+                      const std::vector<std::string>& files) {
+    PieceTimes times;
+    const TQuietLists lists(window);
+    TPluginLibrary plugin(pluginPath);
+    if (!plugin.Loaded())
+        return times;
+    TBitmap picture;
+    TBitmap cell;
+    PrepareCell(window, cell);
+    for (const std::string& path : files) {
+        HLOCAL info = nullptr, pixels = nullptr;
+        if (plugin.Decode(path, info, pixels) != SPI_SUCCESS)
+            continue;
+        const TDecoded decoded(info, pixels);
+        if (!decoded.Valid())
+            continue;
+        // The host's steps from the blocks to its bitmap: a fresh one, then the rows.
+        Timed(times.section, [&] {
+            picture.Assign(TBitmap());
+            picture.SetSize(decoded.Width(), decoded.Height());
+            picture.Handle();
+        });
+        bool copied = false;
+        Timed(times.setDIBits, [&] { copied = CopyPixels(picture, decoded); });
+        if (!copied)
+            continue;
+        Timed(times.setDIBitsAgain, [&] { CopyPixels(picture, decoded); });
+        SusiePictureInfo described;
+        plugin.Describe(path, described);
+        ++times.pictures;
+        times.megapixels += picture.Width() * static_cast<double>(picture.Height()) / 1e6;
+
+        TRect cellRect;
+        window.GetThumbnailRect(cellRect, &cell);
+        TRect rect;
+        window.GetThumbnailRect(rect, &picture);
+        Timed(times.direct, [&] {
+            cell.Canvas().FillRect(cellRect);
+            const HDC dc = cell.Canvas().Handle();
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+            StretchDIBits(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), 0, 0,
+                          decoded.Width(), decoded.Height(), decoded.Pixels(), decoded.Info(),
+                          DIB_RGB_COLORS, SRCCOPY);
+            GdiFlush();
+        });
+        Timed(times.colorOnColor, [&] {
+            cell.Canvas().FillRect(cellRect);
+            const HDC dc = cell.Canvas().Handle();
+            SetStretchBltMode(dc, COLORONCOLOR);
+            StretchBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(),
+                       picture.Canvas().Handle(), 0, 0, picture.Width(), picture.Height(),
+                       SRCCOPY);
+            GdiFlush();
+        });
+        // Last, so that the cell added holds the thumbnail the program draws.
+        Timed(times.halftone, [&] {
+            cell.Canvas().FillRect(cellRect);
+            cell.Canvas().StretchDraw(rect, picture);
+            GdiFlush();
+        });
+        int index = 0;
+        Timed(times.imageListAdd, [&] { index = window.ImageList1->Add(cell.Handle(), nullptr); });
+
+        SHFILEINFOA type{};
+        ITEMIDLIST* list = ILCreateFromPathA(path.c_str());
+        Timed(times.typeName, [&] {
+            SHGetFileInfoA(reinterpret_cast<const char*>(list), 0, &type, sizeof type,
+                           SHGFI_TYPENAME | SHGFI_PIDL);
+        });
+        ILFree(list);
+        AddItem(window, path, type.szTypeName, picture, described, index, times.item);
+        Timed(times.messages, [] { Application->ProcessMessages(); });
+    }
+    return times;
+}
+
+Growth ListGrowth(TMainWindow& window, int count, bool quiet) {
+    Growth growth;
+    growth.count = count;
+    const TQuietLists lists(window);
+    TBitmap cell;
+    PrepareCell(window, cell);
+    cell.Canvas().FillRect(TRect{0, 0, cell.Width(), cell.Height()});
+    TBitmap picture;
+    picture.SetSize(64, 48);
+    SusiePictureInfo info{};
+    info.colorDepth = 24;
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    TListView& view = *window.ListView1;
+    if (quiet)
+        view.Perform(WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < count; ++i) {
+        if (i == 100)
+            growth.first100 = growth.all;
+        AddTimes& all = growth.all;
+        int index = 0;
+        Timed(all.imageList, [&] { index = window.ImageList1->Add(cell.Handle(), nullptr); });
+        const TListItem* item = AddItem(window, self, "Bitmap", picture, info, index, all.item);
+        Timed(all.lookup, [&] { item->Index(); });
+        Timed(all.messages, [] { Application->ProcessMessages(); });
+    }
+    if (count <= 100)
+        growth.first100 = growth.all;
+    if (quiet) {
+        Timed(growth.redrawOn, [&] {
+            view.Perform(WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(view.Handle(), nullptr, TRUE);
+            UpdateWindow(view.Handle());
+            Application->ProcessMessages();
+        });
+    }
+    return growth;
+}
+
+ImageListGrowth ImageListAdds(int count, int grow) {
+    ImageListGrowth growth;
+    TBitmap cell;
+    cell.SetSize(96, 96);
+    HIMAGELIST list = ImageList_Create(96, 96, ILC_COLOR24, 4, grow);
+    if (!list)
+        return growth;
+    const double start = Now();
+    for (int i = 0; i < count; ++i) {
+        if (i == 100)
+            growth.first100 = Now() - start;
+        ImageList_Add(list, cell.Handle(), nullptr);
+    }
+    growth.all = Now() - start;
+    if (count <= 100)
+        growth.first100 = growth.all;
+    ImageList_Destroy(list);
+    return growth;
+}

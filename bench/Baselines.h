@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Susie.h"
+#include <string>
+#include <vector>
+
+class TMainWindow;
+
+// An import plug-in loaded for the length of one pass and called as the host
+// calls it, without the host around it.
+class TPluginLibrary {
+public:
+    explicit TPluginLibrary(const std::string& path);
+    ~TPluginLibrary();
+    TPluginLibrary(const TPluginLibrary&) = delete;
+    TPluginLibrary& operator=(const TPluginLibrary&) = delete;
+
+    bool Loaded() const { return module_ && isSupported_ && getPicture_ && getPictureInfo_; }
+    // IsSupported on the file's first 2 KB, then GetPicture; on success the
+    // two blocks are the caller's to free.
+    int Decode(const std::string& path, HLOCAL& info, HLOCAL& pixels);
+    int Describe(const std::string& path, SusiePictureInfo& info);
+
+private:
+    HMODULE module_;
+    SusieIsSupported isSupported_ = nullptr;
+    SusieGetPicture getPicture_ = nullptr;
+    SusieGetPictureInfo getPictureInfo_ = nullptr;
+};
+
+struct PluginPass {
+    double seconds = 0;
+    int decoded = 0;
+};
+
+// The plug-in's own time: loaded once, then for each file IsSupported,
+// GetPicture (both blocks freed) and GetPictureInfo.
+PluginPass DecodeAll(const std::string& pluginPath, const std::vector<std::string>& files);
+
+// The bitmap reader's own time: each file read into the same TBitmap.
+double LoadBitmaps(const std::vector<std::string>& files);
+
+// An item added as a listing adds it, step by step; seconds summed.
+struct ItemTimes {
+    double texts = 0;  // making the five strings
+    double insert = 0; // LVM_INSERTITEM
+    double caption = 0;
+    double subItems = 0; // the five AddSubItem
+    double imageIndex = 0;
+
+    double Total() const { return texts + insert + caption + subItems + imageIndex; }
+};
+
+// What a listing does for each picture beside decoding it, timed piece by
+// piece on the same decoded pictures; seconds summed over the files.
+struct PieceTimes {
+    int pictures = 0;
+    double megapixels = 0;
+    double section = 0;       // a fresh bitmap of the picture's size, its DIB section made
+    double setDIBits = 0;     // the rows into it, its pages touched for the first time
+    double setDIBitsAgain = 0; // the same into the same section once more
+    double direct = 0;        // HALFTONE StretchDIBits from the blocks straight into the cell
+    double halftone = 0;     // the thumbnail as the program draws it (HALFTONE)
+    double colorOnColor = 0; // the same picture and cell with COLORONCOLOR
+    double imageListAdd = 0;
+    double typeName = 0; // SHGetFileInfo's type name
+    ItemTimes item;
+    double messages = 0; // ProcessMessages after the item
+};
+
+// Uses the window's list and image list, which it leaves holding the pictures.
+PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
+                      const std::vector<std::string>& files);
+
+// Adding to the window's lists as a listing does, without reading files.
+struct AddTimes {
+    double imageList = 0;
+    ItemTimes item;
+    double lookup = 0; // one TListItem::Index, which each text and the image index call
+    double messages = 0;
+};
+
+struct Growth {
+    AddTimes first100;
+    AddTimes all;
+    int count = 0;
+    double redrawOn = 0; // turning the list's drawing back on, and its painting
+};
+
+// With quiet, the list does not draw while the items go in (WM_SETREDRAW).
+Growth ListGrowth(TMainWindow& window, int count, bool quiet);
+
+// ImageList_Add of one thumbnail count times into a fresh 24-bit list of
+// this growth step: seconds for the first 100 adds and for all.
+struct ImageListGrowth {
+    double first100 = 0;
+    double all = 0;
+};
+
+ImageListGrowth ImageListAdds(int count, int grow);

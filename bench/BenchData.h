@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+std::string JoinPath(const std::string& folder, const std::string& name);
+bool FolderExists(const std::string& folder);
+
+// The full paths of the files matching the mask, sorted by name.
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask);
+
+// Makes the folder hold exactly bmp0000.bmp ... of count small 24-bit
+// bitmaps, each with a pattern of its own; a folder already so is left alone.
+void MakeBitmapFolder(const std::string& folder, int count);
+
+// The process's private bytes, as the system counts them. Wine leaves
+// PrivateUsage at 0 and counts the process's own memory as PagefileUsage
+// (its resident anonymous pages and swap); that one is taken then.
+struct PrivateMemory {
+    std::size_t bytes = 0;
+    const char* counter = "PrivateUsage";
+};
+PrivateMemory PrivateBytes();
+
+// Bytes the image list's own bitmaps take (image and mask).
+std::size_t ImageListBytes(void* imageList);

@@ -1,0 +1,347 @@
+// Times the folder listing of the main window against the time the plug-in
+// (or the bitmap reader) alone needs for the same files, in one run, and
+// reports the ratios, the time per file and the memory the listing keeps.
+// Usage: scan_bench DATA-FOLDER PLUGIN [RESULTS-FILE [NOTE...]]
+#include "Application.h"
+#include "BenchData.h"
+#include "Baselines.h"
+#include "ScanDriver.h"
+#include "Timing.h"
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+const int kRepeats = 3;
+const double kMB = 1024.0 * 1024.0;
+
+class TReport {
+public:
+    void Line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char text[512];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        text_ += text;
+        text_ += "\n";
+        std::printf("%s\n", text);
+        std::fflush(stdout);
+    }
+    void Blank() { Line("%s", ""); }
+    void Save(const std::string& path) const {
+        if (path.empty())
+            return;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            std::printf("cannot write %s\n", path.c_str());
+            return;
+        }
+        std::fputs(text_.c_str(), file);
+        std::fclose(file);
+    }
+
+private:
+    std::string text_;
+};
+
+struct Series {
+    int files = 0;
+    double first = 0;
+    std::vector<double> scans;
+    std::vector<double> baselines;
+
+    Summary Scan() const { return Summarize(scans); }
+    Summary Baseline() const { return Summarize(baselines); }
+};
+
+// One warm-up listing by selecting the folder, then the baseline and the
+// listing taken in turns, so that both see the same caches and machine load.
+Series Measure(TScanDriver& driver, const std::string& folder, int files,
+               const std::function<double()>& baseline) {
+    Series series;
+    series.files = files;
+    series.first = driver.Select(folder);
+    if (driver.Listed() != files)
+        throw std::runtime_error("listed " + std::to_string(driver.Listed()) + " of " +
+                                 std::to_string(files) + " files in " + folder);
+    for (int i = 0; i < kRepeats; ++i) {
+        series.baselines.push_back(baseline());
+        series.scans.push_back(driver.Rescan());
+    }
+    return series;
+}
+
+double Ms(double seconds) {
+    return seconds * 1000;
+}
+
+void ReportSeries(TReport& report, const char* name, const Series& series, const char* goal) {
+    const Summary scan = series.Scan(), baseline = series.Baseline();
+    report.Line("%-22s %5d  %9.1f %9.1f  %9.1f %9.1f   %5.2f %5.2f  %s", name, series.files,
+                Ms(scan.min), Ms(scan.median), Ms(baseline.min), Ms(baseline.median),
+                scan.min / baseline.min, scan.median / baseline.median, goal);
+}
+
+struct Memory {
+    std::size_t before = 0;
+    std::size_t after = 0;
+    int thumbnails = 0;
+    std::size_t imageListBytes = 0;
+};
+
+void ReportMemory(TReport& report, const char* after, const Memory& memory) {
+    // 96 x 96 at 24 bits, rows rounded up to whole DWORDs.
+    const int rowBytes = (96 * 3 + 3) / 4 * 4;
+    const double thumbnails = memory.thumbnails * static_cast<double>(rowBytes) * 96;
+    const double a = static_cast<double>(memory.before), b = static_cast<double>(memory.after);
+    report.Line("  after %-30s (b) %8.1f MB   thumbnails %d x 96 x 96 x 3 = %.1f MB"
+                " (the image list's bitmap: %.1f MB)",
+                after, b / kMB, memory.thumbnails, thumbnails / kMB,
+                static_cast<double>(memory.imageListBytes) / kMB);
+    report.Line("    (b - a) / thumbnails %5.2f      b / (a + thumbnails) %5.2f   goal <= 1.30",
+                (b - a) / thumbnails, b / (a + thumbnails));
+}
+
+Memory MemoryNow(TScanDriver& driver, std::size_t before) {
+    Memory memory;
+    memory.before = before;
+    memory.after = PrivateBytes().bytes;
+    memory.thumbnails = driver.Window().ImageList1->Count();
+    memory.imageListBytes = ImageListBytes(driver.Window().ImageList1->Handle());
+    return memory;
+}
+
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* StyleName(TViewStyle style) {
+    switch (style) {
+    case TViewStyle::Icon:
+        return "icons";
+    case TViewStyle::SmallIcon:
+        return "small icons";
+    case TViewStyle::List:
+        return "list";
+    case TViewStyle::Report:
+        return "report";
+    }
+    return "?";
+}
+
+struct Listings {
+    Series bitmaps100;
+    Series bitmaps1000;
+    Series photos;
+    int decoded = 0;
+    const char* style = "";
+    PrivateMemory shown;
+    Memory afterBitmaps;
+    Memory afterPhotos;
+};
+
+void ReportListings(TReport& report, const Listings& listings, const std::string& pluginName) {
+    const bool photos = listings.photos.files > 0;
+    report.Line("%-22s %5s  %19s  %19s   %11s  %s", "listing", "files", "listing min  med",
+                "baseline min  med", "ratio min med", "goal");
+    if (photos)
+        ReportSeries(report, "photos (plug-in)", listings.photos, "<= 1.10");
+    ReportSeries(report, "bitmaps100", listings.bitmaps100, "");
+    ReportSeries(report, "bitmaps1000", listings.bitmaps1000, "");
+    report.Line("  baseline: photos IsSupported + GetPicture + GetPictureInfo of %s in a loop;"
+                " bitmaps TBitmap::LoadFromFile in a loop",
+                pluginName.c_str());
+    if (photos)
+        report.Line("  photos decoded by the plug-in: %d of %d", listings.decoded,
+                    listings.photos.files);
+    report.Line("  first listing (warm-up, tree opened): photos %.1f, bitmaps100 %.1f,"
+                " bitmaps1000 %.1f; the list shows %s",
+                Ms(listings.photos.first), Ms(listings.bitmaps100.first),
+                Ms(listings.bitmaps1000.first), listings.style);
+
+    report.Blank();
+    auto perFile = [](const Series& series, bool baseline) {
+        return (baseline ? series.Baseline() : series.Scan()).median / series.files;
+    };
+    const Series& small = listings.bitmaps100;
+    const Series& large = listings.bitmaps1000;
+    report.Line("time per file (median)     listing   baseline");
+    report.Line("  bitmaps100              %8.3f   %8.3f", Ms(perFile(small, false)),
+                Ms(perFile(small, true)));
+    report.Line("  bitmaps1000             %8.3f   %8.3f", Ms(perFile(large, false)),
+                Ms(perFile(large, true)));
+    report.Line("  1000 / 100              %8.2f   %8.2f   goal ~1.0 (flat)",
+                perFile(large, false) / perFile(small, false),
+                perFile(large, true) / perFile(small, true));
+    if (photos)
+        report.Line("  photos                  %8.3f   %8.3f", Ms(perFile(listings.photos, false)),
+                    Ms(perFile(listings.photos, true)));
+
+    report.Blank();
+    report.Line("memory (private bytes: %s)", listings.shown.counter);
+    report.Line("  window shown, nothing listed          (a) %8.1f MB",
+                static_cast<double>(listings.shown.bytes) / kMB);
+    ReportMemory(report, "listing 1000 bitmaps", listings.afterBitmaps);
+    if (photos)
+        ReportMemory(report, "listing the photos", listings.afterPhotos);
+}
+
+void ReportPieces(TReport& report, const Series& photos, const PieceTimes& pieces) {
+    const Summary scan = photos.Scan(), baseline = photos.Baseline();
+    report.Line("photos: share of listing time outside the plug-in calls %.1f %%"
+                " (1 - baseline / listing, medians), %.2f ms per file",
+                100 * (1 - baseline.median / scan.median),
+                Ms((scan.median - baseline.median) / photos.files));
+    const double n = pieces.pictures ? pieces.pictures : 1;
+    report.Line("pieces of a photo's listing in bare loops on the same decoded pictures"
+                " (%d pictures, %.1f MP on average), ms per file:",
+                pieces.pictures, pieces.megapixels / n);
+    const struct {
+        const char* name;
+        double seconds;
+    } rows[] = {
+        {"fresh bitmap: Assign, SetSize, CreateDIBSection", pieces.section},
+        {"SetDIBits into it (first touch of its pages)", pieces.setDIBits},
+        {"thumbnail, HALFTONE StretchBlt (as drawn)", pieces.halftone},
+        {"ImageList_Add", pieces.imageListAdd},
+        {"SHGetFileInfo type name", pieces.typeName},
+        {"list item: making its five texts", pieces.item.texts},
+        {"list item: inserting it (LVM_INSERTITEM)", pieces.item.insert},
+        {"list item: SetCaption", pieces.item.caption},
+        {"list item: five AddSubItem", pieces.item.subItems},
+        {"list item: SetImageIndex", pieces.item.imageIndex},
+        {"ProcessMessages", pieces.messages},
+    };
+    double sum = 0;
+    for (const auto& row : rows) {
+        report.Line("  %-54s %8.3f", row.name, Ms(row.seconds / n));
+        sum += row.seconds;
+    }
+    report.Line("  %-54s %8.3f", "sum", Ms(sum / n));
+    report.Line("  for comparison:");
+    report.Line("  %-54s %8.3f", "thumbnail, COLORONCOLOR StretchBlt", Ms(pieces.colorOnColor / n));
+    report.Line("  %-54s %8.3f", "SetDIBits again into the same section",
+                Ms(pieces.setDIBitsAgain / n));
+    report.Line("  %-54s %8.3f", "HALFTONE StretchDIBits from the blocks into the cell",
+                Ms(pieces.direct / n));
+    report.Line("  HALFTONE costs %.3f ms per file more than COLORONCOLOR (%.1f x)",
+                Ms((pieces.halftone - pieces.colorOnColor) / n),
+                pieces.halftone / pieces.colorOnColor);
+}
+
+void ReportGrowth(TReport& report, TMainWindow& window) {
+    const int count = 1000;
+    const Growth drawn = ListGrowth(window, count, false);
+    const Growth quiet = ListGrowth(window, count, true);
+    report.Line("adding %d items to the window's lists, no files read, ms per item:", count);
+    report.Line("  %-32s %19s  %19s", "", "as listed", "list not drawing");
+    report.Line("  %-32s %9s %9s  %9s %9s", "", "first 100", "all", "first 100", "all");
+    auto row = [&](const char* name, double AddTimes::*piece) {
+        report.Line("  %-32s %9.3f %9.3f  %9.3f %9.3f", name, Ms(drawn.first100.*piece / 100),
+                    Ms(drawn.all.*piece / count), Ms(quiet.first100.*piece / 100),
+                    Ms(quiet.all.*piece / count));
+    };
+    auto itemRow = [&](const char* name, double ItemTimes::*piece) {
+        report.Line("  %-32s %9.3f %9.3f  %9.3f %9.3f", name,
+                    Ms(drawn.first100.item.*piece / 100), Ms(drawn.all.item.*piece / count),
+                    Ms(quiet.first100.item.*piece / 100), Ms(quiet.all.item.*piece / count));
+    };
+    row("ImageList_Add", &AddTimes::imageList);
+    itemRow("list item: making its texts", &ItemTimes::texts);
+    itemRow("list item: LVM_INSERTITEM", &ItemTimes::insert);
+    itemRow("list item: SetCaption", &ItemTimes::caption);
+    itemRow("list item: five AddSubItem", &ItemTimes::subItems);
+    itemRow("list item: SetImageIndex", &ItemTimes::imageIndex);
+    row("one TListItem::Index", &AddTimes::lookup);
+    row("ProcessMessages", &AddTimes::messages);
+    report.Line("  drawing turned back on and the list painted once: %.1f ms", Ms(quiet.redrawOn));
+    for (int grow : {16, count}) {
+        const ImageListGrowth list = ImageListAdds(count, grow);
+        report.Line("  ImageList_Add, fresh list growing by %4d  %9.3f %9.3f", grow,
+                    Ms(list.first100 / 100), Ms(list.all / count));
+    }
+}
+
+int Run(const std::string& data, const std::string& plugin, const std::string& results,
+        const std::vector<std::string>& notes) {
+    TReport report;
+    report.Line("Tessaline folder listing benchmark: times in ms, min and median of %d listings"
+                " after one warm-up",
+                kRepeats);
+    for (const std::string& note : notes)
+        report.Line("%s", note.c_str());
+
+    const std::string bitmaps100 = JoinPath(data, "bitmaps100");
+    const std::string bitmaps1000 = JoinPath(data, "bitmaps1000");
+    const std::string photosFolder = JoinPath(data, "photos");
+    MakeBitmapFolder(bitmaps1000, 1000);
+    MakeBitmapFolder(bitmaps100, 100);
+    const std::vector<std::string> small = ListFiles(bitmaps100, "*");
+    const std::vector<std::string> large = ListFiles(bitmaps1000, "*");
+    const std::vector<std::string> photos = ListFiles(photosFolder, "*");
+
+    const std::string start = JoinPath(data, "start");
+    CreateDirectoryA(start.c_str(), nullptr);
+    const std::string pluginName = FileName(plugin);
+    const std::string pluginCopy = JoinPath(start, pluginName);
+    if (!CopyFileA(plugin.c_str(), pluginCopy.c_str(), FALSE))
+        throw std::runtime_error("cannot copy " + plugin + " to " + start);
+
+    TScanDriver driver(start);
+    Listings listings;
+    listings.shown = PrivateBytes();
+    if (!driver.ChooseEntry(""))
+        throw std::runtime_error("no *.BMP entry in the filter list");
+    listings.bitmaps100 = Measure(driver, bitmaps100, static_cast<int>(small.size()),
+                                  [&] { return LoadBitmaps(small); });
+    listings.bitmaps1000 = Measure(driver, bitmaps1000, static_cast<int>(large.size()),
+                                   [&] { return LoadBitmaps(large); });
+    listings.afterBitmaps = MemoryNow(driver, listings.shown.bytes);
+    listings.style = StyleName(driver.Window().ListView1->ViewStyle());
+    if (!photos.empty()) {
+        if (!driver.ChooseEntry(pluginName))
+            throw std::runtime_error("no filter entry for " + pluginName);
+        listings.photos = Measure(driver, photosFolder, static_cast<int>(photos.size()), [&] {
+            const PluginPass pass = DecodeAll(pluginCopy, photos);
+            listings.decoded = pass.decoded;
+            return pass.seconds;
+        });
+        listings.afterPhotos = MemoryNow(driver, listings.shown.bytes);
+    }
+    report.Blank();
+    ReportListings(report, listings, pluginName);
+    if (!photos.empty()) {
+        report.Blank();
+        ReportPieces(report, listings.photos, TimePieces(driver.Window(), pluginCopy, photos));
+    } else {
+        report.Line("no photos in %s: only bitmaps listed", photosFolder.c_str());
+    }
+    report.Blank();
+    ReportGrowth(report, driver.Window());
+    report.Save(results);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::printf("usage: scan_bench DATA-FOLDER PLUGIN [RESULTS-FILE [NOTE...]]\n");
+        return 2;
+    }
+    Application->Initialize();
+    Application->SetTitle("Tessaline benchmark");
+    try {
+        return Run(argv[1], argv[2], argc > 3 ? argv[3] : "",
+                   std::vector<std::string>(argv + std::min(argc, 4), argv + argc));
+    } catch (const std::exception& error) {
+        std::printf("scan_bench: %s\n", error.what());
+        return 1;
+    }
+}
