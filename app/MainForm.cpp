@@ -7,6 +7,7 @@
 #include "FilterEntry.h"
 #include "Shell.h"
 #include "SysUtils.h"
+#include "UpdateBatch.h"
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -19,6 +20,7 @@ const char* const CopyrightLine = "Copyright (C) 2026 Zelk";
 const char* const BitmapEntry = "*.BMP";
 const char* const AllTypesEntry = "全ての画像ﾌｧｲﾙ";
 const int PluginInfoSize = 128;
+const DWORD RowsShownEvery = 100; // milliseconds
 
 // Thumbnails are placed with the x87 unit at its full 64-bit precision,
 // whatever a plug-in left it at.
@@ -340,6 +342,10 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TFolderListing listing;
     if (!listing.Open(FolderTree1->GetFolderPath(), Handle(), SHCONTF_NONFOLDERS))
         return;
+    // A list that paints works out its scroll bars for every row added, at
+    // milliseconds a row; it shows the new rows a few times a second instead.
+    TUpdateBatch batch(*ListView1);
+    DWORD shown = GetTickCount();
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     while (listing.Next(item)) {
         WIN32_FIND_DATAA file;
@@ -365,6 +371,10 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         DrawThumbnail(cell, picture, decoded);
         AddListItem(file, type.szTypeName, decoded, picture, info,
                     ImageList1->Add(cell.Handle(), nullptr));
+        if (GetTickCount() - shown >= RowsShownEvery) {
+            batch.Flush();
+            shown = GetTickCount();
+        }
         Application->ProcessMessages();
         if (CancelRequested)
             break;

@@ -1,24 +1,13 @@
 #include "FolderTree.h"
 #include "ComponentPalette.h"
 #include "Shell.h"
+#include "UpdateBatch.h"
 #include <cctype>
 
 namespace {
 char UpperLetter(char letter) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
 }
-
-// Keeps the tree from repainting until the listing is done, also on errors.
-class TBatchUpdate {
-public:
-    explicit TBatchUpdate(TCustomTreeView& tree) : tree_(tree) { tree_.BeginUpdate(); }
-    TBatchUpdate(const TBatchUpdate&) = delete;
-    TBatchUpdate& operator=(const TBatchUpdate&) = delete;
-    ~TBatchUpdate() { tree_.EndUpdate(); }
-
-private:
-    TCustomTreeView& tree_;
-};
 } // namespace
 
 TFolderTree::TFolderTree(TComponent* owner) : TCustomTreeView(owner) {
@@ -61,7 +50,7 @@ void TFolderTree::InitFolderTree() {
         drive_ = windows[0];
     }
     root[0] = drive_;
-    TBatchUpdate batch(*this);
+    const TUpdateBatch batch(*this);
     SetFolderViewImage(root);
     TTreeNode* rootNode = SetRootFolder(root);
     if (rootNode) {

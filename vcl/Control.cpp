@@ -510,6 +510,18 @@ void TControl::Invalidate() {
         InvalidateRect(handle_, nullptr, TRUE);
 }
 
+void TControl::BeginUpdate() {
+    if (updateCount_++ == 0)
+        Perform(WM_SETREDRAW, FALSE);
+}
+
+void TControl::EndUpdate() {
+    if (updateCount_ > 0 && --updateCount_ == 0) {
+        Perform(WM_SETREDRAW, TRUE);
+        Invalidate();
+    }
+}
+
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
     return SendMessageA(Handle(), msg, wParam, lParam);
 }

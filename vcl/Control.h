@@ -72,6 +72,10 @@ public:
     bool Focused() const;
     void Invalidate();
     LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Between these the window does not paint; the last EndUpdate shows
+    // what changed meanwhile. Lists and trees also skip their layout then.
+    void BeginUpdate();
+    void EndUpdate();
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -154,4 +158,5 @@ private:
     std::string hint_;
     bool showHint_ = false;
     bool aligning_ = false;
+    int updateCount_ = 0;
 };

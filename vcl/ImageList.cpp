@@ -19,7 +19,8 @@ void TImageList::SetSize(int width, int height) {
 
 HIMAGELIST TImageList::Handle() {
     if (!handle_) {
-        handle_ = ImageList_Create(width_, height_, ILC_COLOR24, 4, 16);
+        // Growing copies every image so far: grow in steps that make that rare.
+        handle_ = ImageList_Create(width_, height_, ILC_COLOR24, 16, 64);
         if (!handle_)
             RaiseLastOSError("ImageList_Create");
     }

@@ -133,18 +133,6 @@ void TCustomTreeView::SetSelected(TTreeNode* node) {
     Perform(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->ItemId() : nullptr));
 }
 
-void TCustomTreeView::BeginUpdate() {
-    if (updateCount_++ == 0)
-        Perform(WM_SETREDRAW, FALSE);
-}
-
-void TCustomTreeView::EndUpdate() {
-    if (updateCount_ > 0 && --updateCount_ == 0) {
-        Perform(WM_SETREDRAW, TRUE);
-        Invalidate();
-    }
-}
-
 void TCustomTreeView::AlphaSort() {
     if (HandleAllocated())
         SortChildren(TVI_ROOT);

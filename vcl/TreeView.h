@@ -41,8 +41,6 @@ public:
     TTreeNode* GetFirstNode();
     TTreeNode* Selected();
     void SetSelected(TTreeNode* node);
-    void BeginUpdate();
-    void EndUpdate();
     // Sorts the children of every node by text, with lstrcmpA.
     void AlphaSort();
 
@@ -70,6 +68,5 @@ private:
     bool hideSelection_ = true;
     int indent_ = 19;
     TSortType sortType_ = TSortType::None;
-    int updateCount_ = 0;
     std::vector<std::unique_ptr<TTreeNode>> nodes_;
 };
