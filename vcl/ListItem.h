@@ -35,10 +35,13 @@ public:
     void Delete();
 
 private:
+    friend class TListView;
     void UpdateText(int column, const std::string& text) const;
 
     TListView& owner_;
     std::string caption_;
     std::vector<std::string> subItems_;
     int imageIndex_ = -1;
+    // The row the item was last found at, so that finding it again is cheap.
+    mutable int rowHint_ = -1;
 };

@@ -133,7 +133,9 @@ TListItem* TListView::AddItem() {
     item.pszText = const_cast<char*>("");
     item.iImage = -1;
     item.lParam = reinterpret_cast<LPARAM>(added);
-    if (Perform(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)) < 0) {
+    added->rowHint_ =
+        static_cast<int>(Perform(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (added->rowHint_ < 0) {
         items_.pop_back();
         throw EInvalidOperation("リストに項目を追加できません");
     }
@@ -157,11 +159,14 @@ void TListView::ClearItems() {
 }
 
 int TListView::IndexOf(const TListItem* item) {
+    if (item->rowHint_ >= 0 && ItemAt(item->rowHint_) == item)
+        return item->rowHint_;
     LVFINDINFOA find{};
     find.flags = LVFI_PARAM;
     find.lParam = reinterpret_cast<LPARAM>(item);
-    return static_cast<int>(
+    item->rowHint_ = static_cast<int>(
         Perform(LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return item->rowHint_;
 }
 
 TListItem* TListView::Selected() {
