@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 const char* const VersionText = "1.30";
 
@@ -20,7 +21,7 @@ const char* const CopyrightLine = "Copyright (C) 2026 Zelk";
 const char* const BitmapEntry = "*.BMP";
 const char* const AllTypesEntry = "全ての画像ﾌｧｲﾙ";
 const int PluginInfoSize = 128;
-const DWORD RowsShownEvery = 100; // milliseconds
+const DWORD RowsShownEvery = 250; // milliseconds
 
 // Thumbnails are placed with the x87 unit at its full 64-bit precision,
 // whatever a plug-in left it at.
@@ -63,6 +64,29 @@ int CompareByNumber(const TListItem& item1, const TListItem& item2, int sortCode
     const int order = (number1 > number2) - (number1 < number2);
     return sortCode < 0 ? -order : order;
 }
+
+// The shell's type names of the files one listing shows. The shell names a
+// file's type by its extension, so it is asked once for each, and only for
+// files that are listed.
+class TTypeNames {
+public:
+    const std::string& Of(const TFolderListing& listing, const ITEMIDLIST* item,
+                          const std::string& path) {
+        const std::string extension = EntryExtension(path);
+        auto known = names_.find(extension);
+        if (known != names_.end())
+            return known->second;
+        const TItemIdList full(ILCombine(listing.FolderList(), item),
+                               TItemIdListDeleter{&listing.Allocator()});
+        SHFILEINFOA type{};
+        SHGetFileInfoA(reinterpret_cast<const char*>(full.get()), 0, &type, sizeof type,
+                       SHGFI_TYPENAME | SHGFI_PIDL);
+        return names_[extension] = type.szTypeName;
+    }
+
+private:
+    std::map<std::string, std::string> names_;
+};
 
 // What a thumbnail shows for a file whose picture could not be read.
 void DrawUnreadable(TBitmap& cell) {
@@ -346,6 +370,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // milliseconds a row; it shows the new rows a few times a second instead.
     TUpdateBatch batch(*ListView1);
     DWORD shown = GetTickCount();
+    TTypeNames typeNames;
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     while (listing.Next(item)) {
         WIN32_FIND_DATAA file;
@@ -355,12 +380,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         const std::string fullPath = prefix + file.cFileName;
         if (!EntryMatches(mask, fullPath))
             continue;
-        // Asked only of the files listed: a folder of other files costs no shell call.
-        const TItemIdList fullList(ILCombine(listing.FolderList(), item.get()),
-                                   TItemIdListDeleter{&listing.Allocator()});
-        SHFILEINFOA type{};
-        SHGetFileInfoA(reinterpret_cast<const char*>(fullList.get()), 0, &type, sizeof type,
-                       SHGFI_TYPENAME | SHGFI_PIDL);
+        const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
         bool decoded = false;
         try {
             decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);
@@ -369,7 +389,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             unreadable.push_back(std::string(file.cFileName) + ": " + error.Message());
         }
         DrawThumbnail(cell, picture, decoded);
-        AddListItem(file, type.szTypeName, decoded, picture, info,
+        AddListItem(file, typeName, decoded, picture, info,
                     ImageList1->Add(cell.Handle(), nullptr));
         if (GetTickCount() - shown >= RowsShownEvery) {
             batch.Flush();
