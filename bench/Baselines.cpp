@@ -196,6 +196,8 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
     TBitmap picture;
     TBitmap cell;
     PrepareCell(window, cell);
+    TListView& view = *window.ListView1;
+    view.BeginUpdate();
     for (const std::string& path : files) {
         HLOCAL info = nullptr, pixels = nullptr;
         if (plugin.Decode(path, info, pixels) != SPI_SUCCESS)
@@ -259,8 +261,13 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
         });
         ILFree(list);
         AddItem(window, path, type.szTypeName, picture, described, index, times.item);
+        Timed(times.shown, [&] {
+            view.EndUpdate();
+            view.BeginUpdate();
+        });
         Timed(times.messages, [] { Application->ProcessMessages(); });
     }
+    view.EndUpdate();
     return times;
 }
 
@@ -279,10 +286,20 @@ Growth ListGrowth(TMainWindow& window, int count, bool quiet) {
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     TListView& view = *window.ListView1;
     if (quiet)
-        view.Perform(WM_SETREDRAW, FALSE, 0);
+        view.BeginUpdate();
+    auto redrawOn = [&] {
+        view.EndUpdate();
+        UpdateWindow(view.Handle());
+        Application->ProcessMessages();
+    };
     for (int i = 0; i < count; ++i) {
-        if (i == 100)
+        if (i == 100) {
             growth.first100 = growth.all;
+            if (quiet) {
+                Timed(growth.redrawOn100, redrawOn);
+                view.BeginUpdate();
+            }
+        }
         AddTimes& all = growth.all;
         int index = 0;
         Timed(all.imageList, [&] { index = window.ImageList1->Add(cell.Handle(), nullptr); });
@@ -292,14 +309,8 @@ Growth ListGrowth(TMainWindow& window, int count, bool quiet) {
     }
     if (count <= 100)
         growth.first100 = growth.all;
-    if (quiet) {
-        Timed(growth.redrawOn, [&] {
-            view.Perform(WM_SETREDRAW, TRUE, 0);
-            InvalidateRect(view.Handle(), nullptr, TRUE);
-            UpdateWindow(view.Handle());
-            Application->ProcessMessages();
-        });
-    }
+    if (quiet)
+        Timed(growth.redrawOn, redrawOn);
     return growth;
 }
 

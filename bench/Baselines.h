@@ -65,10 +65,13 @@ struct PieceTimes {
     double imageListAdd = 0;
     double typeName = 0; // SHGetFileInfo's type name
     ItemTimes item;
+    double shown = 0;    // the list drawing again for the new row, as each slow file brings
     double messages = 0; // ProcessMessages after the item
 };
 
-// Uses the window's list and image list, which it leaves holding the pictures.
+// Uses the window's list and image list, which it leaves holding the
+// pictures. The rows go in while the list does not draw, and each is shown
+// at once, as a listing does for files that take longer than its batches.
 PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
                       const std::vector<std::string>& files);
 
@@ -84,10 +87,11 @@ struct Growth {
     AddTimes first100;
     AddTimes all;
     int count = 0;
-    double redrawOn = 0; // turning the list's drawing back on, and its painting
+    double redrawOn = 0;    // turning the list's drawing back on, and its painting
+    double redrawOn100 = 0; // the same once at 100 items
 };
 
-// With quiet, the list does not draw while the items go in (WM_SETREDRAW).
+// With quiet, the list does not draw while the items go in (BeginUpdate).
 Growth ListGrowth(TMainWindow& window, int count, bool quiet);
 
 // ImageList_Add of one thumbnail count times into a fresh 24-bit list of

@@ -88,6 +88,18 @@ void ReportSeries(TReport& report, const char* name, const Series& series, const
                 scan.min / baseline.min, scan.median / baseline.median, goal);
 }
 
+// Each run in the order taken, to see how steady the machine was.
+void ReportRuns(TReport& report, const char* name, const Series& series) {
+    std::string runs;
+    for (std::size_t i = 0; i < series.scans.size(); ++i) {
+        char pair[64];
+        std::snprintf(pair, sizeof pair, "  %.0f/%.0f", Ms(series.baselines[i]),
+                      Ms(series.scans[i]));
+        runs += pair;
+    }
+    report.Line("  %-20s%s", name, runs.c_str());
+}
+
 struct Memory {
     std::size_t before = 0;
     std::size_t after = 0;
@@ -155,6 +167,11 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
         ReportSeries(report, "photos (plug-in)", listings.photos, "<= 1.10");
     ReportSeries(report, "bitmaps100", listings.bitmaps100, "");
     ReportSeries(report, "bitmaps1000", listings.bitmaps1000, "");
+    report.Line("  each run, baseline/listing:");
+    if (photos)
+        ReportRuns(report, "photos", listings.photos);
+    ReportRuns(report, "bitmaps100", listings.bitmaps100);
+    ReportRuns(report, "bitmaps1000", listings.bitmaps1000);
     report.Line("  baseline: photos IsSupported + GetPicture + GetPictureInfo of %s in a loop;"
                 " bitmaps TBitmap::LoadFromFile in a loop",
                 pluginName.c_str());
@@ -195,10 +212,11 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
 
 void ReportPieces(TReport& report, const Series& photos, const PieceTimes& pieces) {
     const Summary scan = photos.Scan(), baseline = photos.Baseline();
+    // The fastest runs: what the machine's other work added is least there.
     report.Line("photos: share of listing time outside the plug-in calls %.1f %%"
-                " (1 - baseline / listing, medians), %.2f ms per file",
-                100 * (1 - baseline.median / scan.median),
-                Ms((scan.median - baseline.median) / photos.files));
+                " (1 - baseline / listing, fastest runs), %.2f ms per file",
+                100 * (1 - baseline.min / scan.min),
+                Ms((scan.min - baseline.min) / photos.files));
     const double n = pieces.pictures ? pieces.pictures : 1;
     report.Line("pieces of a photo's listing in bare loops on the same decoded pictures"
                 " (%d pictures, %.1f MP on average), ms per file:",
@@ -217,7 +235,8 @@ void ReportPieces(TReport& report, const Series& photos, const PieceTimes& piece
         {"list item: SetCaption", pieces.item.caption},
         {"list item: five AddSubItem", pieces.item.subItems},
         {"list item: SetImageIndex", pieces.item.imageIndex},
-        {"ProcessMessages", pieces.messages},
+        {"the row shown (EndUpdate, BeginUpdate)", pieces.shown},
+        {"ProcessMessages (paints it)", pieces.messages},
     };
     double sum = 0;
     for (const auto& row : rows) {
@@ -241,7 +260,7 @@ void ReportGrowth(TReport& report, TMainWindow& window) {
     const Growth drawn = ListGrowth(window, count, false);
     const Growth quiet = ListGrowth(window, count, true);
     report.Line("adding %d items to the window's lists, no files read, ms per item:", count);
-    report.Line("  %-32s %19s  %19s", "", "as listed", "list not drawing");
+    report.Line("  %-32s %19s  %19s", "", "list drawing", "not (BeginUpdate)");
     report.Line("  %-32s %9s %9s  %9s %9s", "", "first 100", "all", "first 100", "all");
     auto row = [&](const char* name, double AddTimes::*piece) {
         report.Line("  %-32s %9.3f %9.3f  %9.3f %9.3f", name, Ms(drawn.first100.*piece / 100),
@@ -261,8 +280,10 @@ void ReportGrowth(TReport& report, TMainWindow& window) {
     itemRow("list item: SetImageIndex", &ItemTimes::imageIndex);
     row("one TListItem::Index", &AddTimes::lookup);
     row("ProcessMessages", &AddTimes::messages);
-    report.Line("  drawing turned back on and the list painted once: %.1f ms", Ms(quiet.redrawOn));
-    for (int grow : {16, count}) {
+    report.Line("  drawing turned back on and the list painted once, at 100 items: %.1f ms,"
+                " at %d: %.1f ms",
+                Ms(quiet.redrawOn100), count, Ms(quiet.redrawOn));
+    for (int grow : {16, 64, 256, count}) {
         const ImageListGrowth list = ImageListAdds(count, grow);
         report.Line("  ImageList_Add, fresh list growing by %4d  %9.3f %9.3f", grow,
                     Ms(list.first100 / 100), Ms(list.all / count));

@@ -66,5 +66,6 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
 wine "$build/bench/scan_bench.exe" "$(winepath -w "$data")" "$(winepath -w "$build/dist/ifwic.spi")" \
     "$(winepath -w "$build/bench/results.txt")" \
     "machine: $(wine --version), $cpu, $(nproc) cores, $(uname -sr)" \
+    "source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)" \
     "photos: $photos_note" 2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
 echo "results: $build/bench/results.txt"
