@@ -164,6 +164,38 @@ std::string TFolderTree::GetFolderPath() {
     return node && node->Data() ? static_cast<const char*>(node->Data()) : "";
 }
 
+namespace {
+std::string PathOf(const TTreeNode* node) {
+    return node->Data() ? static_cast<const char*>(node->Data()) : "";
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
+// Whether the folder lies inside the one at path; a root's path ends in a backslash.
+bool Inside(const std::string& folder, const std::string& path) {
+    if (path.empty())
+        return false;
+    const std::string prefix = path.back() == '\\' ? path : path + "\\";
+    return folder.size() > prefix.size() && SameFolder(folder.substr(0, prefix.size()), prefix);
+}
+} // namespace
+
+TTreeNode* TFolderTree::FindFolder(const std::string& path) {
+    TTreeNode* node = GetFirstNode();
+    while (node && !SameFolder(PathOf(node), path)) {
+        if (!Inside(path, PathOf(node)))
+            return nullptr;
+        CanExpand(node);
+        TTreeNode* child = node->GetFirstChild();
+        while (child && !SameFolder(PathOf(child), path) && !Inside(path, PathOf(child)))
+            child = child->GetNextSibling();
+        node = child;
+    }
+    return node;
+}
+
 bool TFolderTree::CanExpand(TTreeNode* node) {
     if (node->HasChildren() && !node->GetFirstChild() && node->Data())
         AddSubFolder(node, static_cast<const char*>(node->Data()));

@@ -17,6 +17,9 @@ public:
     // The selected folder: "X:\" for the root, else its path without a
     // trailing backslash; empty when no folder is selected.
     std::string GetFolderPath();
+    // The node of a folder of the drive shown, listing the folders above it
+    // on the way as opening them would; null when there is none.
+    TTreeNode* FindFolder(const std::string& path);
 
     bool CanExpand(TTreeNode* node) override;
 

@@ -45,27 +45,9 @@ void ScanFixture::ChooseEntry(const std::string& text) {
 }
 
 TTreeNode* ScanFixture::Select(const std::string& folder) {
-    TFolderTree& tree = *window->FolderTree1;
-    TTreeNode* node = tree.GetFirstNode();
-    for (;;) {
-        const std::string path = static_cast<const char*>(node->Data());
-        if (lstrcmpiA(path.c_str(), folder.c_str()) == 0)
-            break;
-        node->Expand(false);
-        TTreeNode* next = nullptr;
-        for (TTreeNode* child = node->GetFirstChild(); child && !next;
-             child = child->GetNextSibling()) {
-            const std::string childPath = static_cast<const char*>(child->Data());
-            const std::string prefix = childPath + "\\";
-            if (lstrcmpiA(childPath.c_str(), folder.c_str()) == 0 ||
-                lstrcmpiA(folder.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0)
-                next = child;
-        }
-        if (!next)
-            return nullptr;
-        node = next;
-    }
-    tree.SetSelected(node);
+    TTreeNode* node = window->FolderTree1->FindFolder(folder);
+    if (node)
+        window->FolderTree1->SetSelected(node);
     return node;
 }
 

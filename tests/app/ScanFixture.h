@@ -27,7 +27,7 @@ struct ScanFixture {
     std::string Bitmap(const std::string& name, int width, int height, std::uint32_t color);
     // Selects the filter entry with this text, or the all-types entry for "".
     void ChooseEntry(const std::string& text);
-    // Opens the tree down to the folder and selects it, as a user would.
+    // Selects the folder in the tree, as a user would.
     TTreeNode* Select(const std::string& folder);
     std::vector<std::string> Captions();
     std::vector<std::string> Column(int subItem);

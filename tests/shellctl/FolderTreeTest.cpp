@@ -28,24 +28,6 @@ struct TreeFixture : testing::Test {
 
     static std::string PathOf(TTreeNode* node) { return static_cast<const char*>(node->Data()); }
 
-    // Opens the folders down to the path, as a user clicking the expand buttons.
-    TTreeNode* OpenTo(const std::string& path) {
-        TTreeNode* node = tree->GetFirstNode();
-        while (node && lstrcmpiA(PathOf(node).c_str(), path.c_str()) != 0) {
-            node->Expand(false);
-            TTreeNode* next = nullptr;
-            for (TTreeNode* child = node->GetFirstChild(); child && !next;
-                 child = child->GetNextSibling()) {
-                const std::string prefix = PathOf(child) + "\\";
-                if (lstrcmpiA(PathOf(child).c_str(), path.c_str()) == 0 ||
-                    lstrcmpiA(path.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0)
-                    next = child;
-            }
-            node = next;
-        }
-        return node;
-    }
-
     static std::vector<std::string> ChildTexts(TTreeNode* node) {
         std::vector<std::string> texts;
         for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
@@ -96,7 +78,7 @@ TEST_F(TreeFixture, ExpandButtonOnlyWhereAVisibleSubfolderIs) {
     temp.Write("file.txt", {'x'});
     tree->SetDrive(TempDrive()[0]);
     form.Show();
-    TTreeNode* folder = OpenTo(temp.Path());
+    TTreeNode* folder = tree->FindFolder(temp.Path());
     ASSERT_NE(folder, nullptr);
     folder->Expand(false);
     EXPECT_EQ(ChildTexts(folder), (std::vector<std::string>{"filesOnly", "onlyDot", "onlyHidden",
@@ -121,7 +103,7 @@ TEST_F(TreeFixture, ChildrenAreListedOnceAndEveryLevelStaysSorted) {
         MakeFolder(std::string("w\\") + name);
     tree->SetDrive(TempDrive()[0]);
     form.Show();
-    TTreeNode* x = OpenTo(temp.PathOf("x"));
+    TTreeNode* x = tree->FindFolder(temp.PathOf("x"));
     ASSERT_NE(x, nullptr);
     x->Expand(false);
     const std::vector<std::string> wordOrder{"10", "9", "alpha", "Alpha2", "Beta"};
@@ -134,7 +116,7 @@ TEST_F(TreeFixture, ChildrenAreListedOnceAndEveryLevelStaysSorted) {
     EXPECT_EQ(tree->NodeCount(), nodes);
     EXPECT_EQ(Child(x, "alpha"), alpha);
     // A later listing elsewhere keeps this level in order.
-    OpenTo(temp.PathOf("w"))->Expand(false);
+    tree->FindFolder(temp.PathOf("w"))->Expand(false);
     EXPECT_EQ(ChildTexts(x), wordOrder);
     alpha->Expand(false);
     tree->SetSelected(Child(alpha, "deep"));
