@@ -93,8 +93,8 @@ void ReportRuns(TReport& report, const char* name, const Series& series) {
     std::string runs;
     for (std::size_t i = 0; i < series.scans.size(); ++i) {
         char pair[64];
-        std::snprintf(pair, sizeof pair, "  %.0f/%.0f", Ms(series.baselines[i]),
-                      Ms(series.scans[i]));
+        std::snprintf(pair, sizeof pair, "  %.0f/%.0f (%.2f)", Ms(series.baselines[i]),
+                      Ms(series.scans[i]), series.scans[i] / series.baselines[i]);
         runs += pair;
     }
     report.Line("  %-20s%s", name, runs.c_str());
@@ -167,7 +167,7 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
         ReportSeries(report, "photos (plug-in)", listings.photos, "<= 1.10");
     ReportSeries(report, "bitmaps100", listings.bitmaps100, "");
     ReportSeries(report, "bitmaps1000", listings.bitmaps1000, "");
-    report.Line("  each run, baseline/listing:");
+    report.Line("  each run, baseline/listing (ratio):");
     if (photos)
         ReportRuns(report, "photos", listings.photos);
     ReportRuns(report, "bitmaps100", listings.bitmaps100);
