@@ -54,12 +54,7 @@ photos_note=$(cat "$data/photos.txt" 2>/dev/null ||
     echo "not fetched; $(ls "$data/photos" 2>/dev/null | wc -l) files already there")
 
 source "$root/scripts/wine-env.sh" "$build"
-source "$root/scripts/xvfb.sh"
-start_xvfb
-trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
-wine_prefix_ready
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1 </dev/null
+start_wine_session
 
 mkdir -p "$build/bench"
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)

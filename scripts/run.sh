@@ -21,9 +21,7 @@ if [[ -n ${DISPLAY:-} ]]; then
     exec wine tessaline.exe
 fi
 
-source "$root/scripts/xvfb.sh"
-start_xvfb
-trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+start_wine_session
 wine tessaline.exe >/dev/null 2>&1 &
 sleep 8
 shot=$build/screenshots/tessaline.png

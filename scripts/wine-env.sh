@@ -42,3 +42,16 @@ wine_prefix_ready() {
         echo "$tessaline_prefix_version" >"$marker"
     ) 9>"$tessaline_build/.wineprefix.lock"
 }
+
+# Starts a private X display and this prefix's Wine services for the rest of
+# the calling shell, and stops them when it exits.
+start_wine_session() {
+    source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+    start_xvfb
+    trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+    wine_prefix_ready
+    # Wine's background services start with the first program and would keep
+    # the output pipes of whatever runs next open; start them here, apart.
+    wineserver -p
+    wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
