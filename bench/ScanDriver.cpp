@@ -42,24 +42,7 @@ TTreeNode* TScanDriver::FindNode(const std::string& folder) {
         window_->DriveComboEx1->SetDrive(drive);
         window_->DriveComboEx1Change(nullptr);
     }
-    TTreeNode* node = tree.GetFirstNode();
-    while (node) {
-        const std::string path = static_cast<const char*>(node->Data());
-        if (lstrcmpiA(path.c_str(), folder.c_str()) == 0)
-            return node;
-        node->Expand(false);
-        TTreeNode* next = nullptr;
-        for (TTreeNode* child = node->GetFirstChild(); child && !next;
-             child = child->GetNextSibling()) {
-            const std::string childPath = static_cast<const char*>(child->Data());
-            const std::string prefix = childPath + "\\";
-            if (lstrcmpiA(childPath.c_str(), folder.c_str()) == 0 ||
-                lstrcmpiA(folder.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0)
-                next = child;
-        }
-        node = next;
-    }
-    return nullptr;
+    return tree.FindFolder(folder);
 }
 
 double TScanDriver::Select(const std::string& folder) {
