@@ -54,9 +54,13 @@ bool CopyPicture(TBitmap& bitmap, const TPictureBlocks& blocks) {
     if (CheckBitmapInfo(blocks.Info(), blocks.InfoSize(), blocks.PixelSize(), layout) !=
         BitmapFileError::None)
         return false;
-    // A fresh picture: the previous one's palette would bend these colours,
-    // and its pixels need no copying.
-    bitmap.Assign(TBitmap());
+    // A picture of the same size goes into the same true-colour pixels, which
+    // saves touching new pages; any other starts fresh, for a palette or fewer
+    // bits would bend its colours and the old pixels need no copying.
+    const bool trueColour = bitmap.PixelFormat() == TPixelFormat::pf24bit ||
+                            bitmap.PixelFormat() == TPixelFormat::pf32bit;
+    if (!trueColour || bitmap.Width() != layout.Width || bitmap.Height() != layout.Height)
+        bitmap.Assign(TBitmap());
     bitmap.SetSize(layout.Width, layout.Height);
     // Rows stored top-down come out the right way up; GDI reads the header's sign.
     return SetDIBits(bitmap.Canvas().Handle(), bitmap.Handle(), 0, layout.Height, blocks.Pixels(),
