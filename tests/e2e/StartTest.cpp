@@ -45,23 +45,6 @@ private:
     void* address_;
 };
 
-struct Found {
-    DWORD process;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM parameter) {
-    auto& found = *reinterpret_cast<Found*>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char className[64] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (process == found.process && IsWindowVisible(window) &&
-        std::string(className) == "TMainWindow")
-        found.window = window;
-    return found.window == nullptr;
-}
-
 struct ChildSearch {
     const char* className;
     std::vector<HWND> found;
@@ -108,14 +91,10 @@ struct ProgramFixture : testing::Test {
         std::string command = "\"" + start.PathOf("tessaline.exe") + "\"";
         ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    start.Path().c_str(), &startup, &process));
-        Found found{process.dwProcessId};
-        PumpUntil(
-            [&] {
-                EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
-                return found.window != nullptr;
-            },
-            20000);
-        window = found.window;
+        PumpUntil([&] { return !ProcessWindows("TMainWindow", process.dwProcessId).empty(); },
+                  20000);
+        const std::vector<HWND> found = ProcessWindows("TMainWindow", process.dwProcessId);
+        window = found.empty() ? nullptr : found[0];
         ASSERT_NE(window, nullptr) << "no main window";
         SetForegroundWindow(window);
         PumpFor(500);

@@ -4,6 +4,7 @@
 namespace {
 struct Search {
     const char* className;
+    DWORD process;
     std::vector<HWND> found;
 };
 
@@ -13,7 +14,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter) {
     GetWindowThreadProcessId(window, &process);
     char className[64] = "";
     GetClassNameA(window, className, sizeof className);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+    if (process == search.process && IsWindowVisible(window) &&
         lstrcmpiA(className, search.className) == 0)
         search.found.push_back(window);
     return TRUE;
@@ -33,8 +34,8 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM parameter) {
 }
 } // namespace
 
-std::vector<HWND> ProcessWindows(const char* className) {
-    Search search{className, {}};
+std::vector<HWND> ProcessWindows(const char* className, DWORD process) {
+    Search search{className, process ? process : GetCurrentProcessId(), {}};
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

@@ -36,6 +36,6 @@ private:
     std::thread thread_;
 };
 
-// The visible top-level windows of a class that belong to this process.
-std::vector<HWND> ProcessWindows(const char* className);
+// The visible top-level windows of a class that belong to a process, this one by default.
+std::vector<HWND> ProcessWindows(const char* className, DWORD process = 0);
 std::string WindowText(HWND window);
