@@ -64,14 +64,7 @@ int TComboBox::Count() {
 }
 
 std::string TComboBox::Items(int index) {
-    const LRESULT length = Perform(CB_GETLBTEXTLEN, index);
-    if (length == CB_ERR)
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
-                                std::to_string(index) + ")");
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    Perform(CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    return ItemText(CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
 }
 
 INT_PTR TComboBox::ItemData(int index) {

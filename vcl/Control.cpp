@@ -349,6 +349,16 @@ void TControl::Dispatch(TMessage& message) {
         message.Result = DefaultHandler(message);
 }
 
+std::string TControl::ItemText(UINT lengthMessage, UINT textMessage, int index) {
+    const LRESULT length = Perform(lengthMessage, index);
+    if (length < 0)
+        RaiseListIndexError(index);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    Perform(textMessage, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
 LRESULT TControl::DefaultHandler(TMessage& message) {
     return CallWindowProcA(defaultProc_, handle_, message.Msg, message.WParam, message.LParam);
 }

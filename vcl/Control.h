@@ -111,6 +111,9 @@ protected:
     // A notification that the parent received from this control.
     virtual bool Reflected(TMessage& message);
     LRESULT DefaultHandler(TMessage& message);
+    // An item's text from a control that keeps texts by index (combo and list
+    // boxes): the messages that give its length and its text.
+    std::string ItemText(UINT lengthMessage, UINT textMessage, int index);
 
     virtual void Click();
     virtual void DblClick();

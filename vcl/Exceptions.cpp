@@ -7,3 +7,8 @@ EOSError::EOSError(const std::string& what, DWORD code)
 void RaiseLastOSError(const std::string& what) {
     throw EOSError(what, GetLastError());
 }
+
+void RaiseListIndexError(int index) {
+    throw EInvalidOperation("リストのインデックスが範囲を超えています (" + std::to_string(index) +
+                            ")");
+}

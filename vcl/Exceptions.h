@@ -28,6 +28,9 @@ class EInvalidOperation : public Exception {
     using Exception::Exception;
 };
 
+// Raises EInvalidOperation for an index that no item of a list has.
+[[noreturn]] void RaiseListIndexError(int index);
+
 // A file could not be opened; the message names the file and the system's reason.
 class EFOpenError : public Exception {
     using Exception::Exception;

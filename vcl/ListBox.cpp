@@ -1,5 +1,4 @@
 #include "ListBox.h"
-#include "Exceptions.h"
 
 TListBox::TListBox(TComponent* owner) : TControl(owner) {
     SetBounds(0, 0, 121, 97);
@@ -29,14 +28,7 @@ int TListBox::Count() {
 }
 
 std::string TListBox::Items(int index) {
-    const LRESULT length = Perform(LB_GETTEXTLEN, index);
-    if (length == LB_ERR)
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
-                                std::to_string(index) + ")");
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    Perform(LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    return ItemText(LB_GETTEXTLEN, LB_GETTEXT, index);
 }
 
 int TListBox::Add(const std::string& text) {

@@ -119,8 +119,7 @@ TListItem* TListView::ItemAt(int index) {
 TListItem* TListView::Items(int index) {
     TListItem* item = ItemAt(index);
     if (!item)
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
-                                std::to_string(index) + ")");
+        RaiseListIndexError(index);
     return item;
 }
 

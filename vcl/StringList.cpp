@@ -8,15 +8,13 @@ int TStringList::AddObject(const std::string& text, TObject* object) {
 
 void TStringList::Insert(int index, const std::string& text) {
     if (index < 0 || index > Count())
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
-                                std::to_string(index) + ")");
+        RaiseListIndexError(index);
     items_.insert(items_.begin() + index, Item{text, nullptr});
 }
 
 void TStringList::Delete(int index) {
     if (index < 0 || index >= Count())
-        throw EInvalidOperation("リストのインデックスが範囲を超えています (" +
-                                std::to_string(index) + ")");
+        RaiseListIndexError(index);
     items_.erase(items_.begin() + index);
 }
 
