@@ -1,5 +1,5 @@
 #include "FilterEntry.h"
-#include "SysUtils.h"
+#include "sysutils/SysUtils.h"
 
 namespace {
 std::string Trimmed(const std::string& text) {

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "Bevel.h"
-#include "ComboBox.h"
+#include "buttons/SpeedButton.h"
+#include "classes/StringList.h"
+#include "comctrls/ImageList.h"
+#include "comctrls/ListView.h"
+#include "comctrls/StatusBar.h"
 #include "DriveComboEx.h"
+#include "extctrls/Bevel.h"
+#include "extctrls/Panel.h"
+#include "extctrls/Splitter.h"
 #include "FolderTree.h"
-#include "Form.h"
-#include "ImageList.h"
-#include "ListView.h"
-#include "MainMenu.h"
-#include "Panel.h"
-#include "PopupMenu.h"
+#include "forms/Form.h"
+#include "menus/MainMenu.h"
+#include "menus/PopupMenu.h"
 #include "Spi.h"
-#include "SpeedButton.h"
-#include "Splitter.h"
-#include "StatusBar.h"
-#include "StringList.h"
+#include "stdctrls/ComboBox.h"
 #include <memory>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "forms/Application.h"
 #include "MainForm.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

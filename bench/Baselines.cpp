@@ -1,7 +1,7 @@
 #include "Baselines.h"
-#include "Application.h"
-#include "Bitmap.h"
-#include "BitmapFileFormat.h"
+#include "forms/Application.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapFileFormat.h"
 #include "MainForm.h"
 #include "Timing.h"
 #include <shellapi.h>

@@ -2,9 +2,9 @@
 // (or the bitmap reader) alone needs for the same files, in one run, and
 // reports the ratios, the time per file and the memory the listing keeps.
 // Usage: scan_bench DATA-FOLDER PLUGIN [RESULTS-FILE [NOTE...]]
-#include "Application.h"
-#include "BenchData.h"
 #include "Baselines.h"
+#include "BenchData.h"
+#include "forms/Application.h"
 #include "ScanDriver.h"
 #include "Timing.h"
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "ScanDriver.h"
-#include "Application.h"
+#include "forms/Application.h"
 #include "Timing.h"
 #include <cctype>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "Spi.h"
-#include "Bitmap.h"
-#include "BitmapFileFormat.h"
-#include "ComponentPalette.h"
-#include "Dialogs.h"
+#include "classes/ComponentPalette.h"
+#include "dialogs/Dialogs.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapFileFormat.h"
 #include <array>
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Component.h"
+#include "classes/Component.h"
 #include "Susie.h"
 #include <string>
 

@@ -14,7 +14,7 @@ clang++ "${flags[@]}" -o "$work/write-seeds" \
     "$root/tests/fuzz/WriteBitmapSeeds.cpp" "$root/tests/support/BitmapSamples.cpp"
 "$work/write-seeds" "$work/seeds"
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -o "$work/bitmap-fuzz" "$root/tests/fuzz/BitmapFileFuzz.cpp" "$root/vcl/BitmapFileFormat.cpp"
+    -o "$work/bitmap-fuzz" "$root/tests/fuzz/BitmapFileFuzz.cpp" "$root/vcl/graphics/BitmapFileFormat.cpp"
 
 # New finds go to corpus, which later runs start from.
 "$work/bitmap-fuzz" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \

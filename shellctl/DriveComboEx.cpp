@@ -1,6 +1,6 @@
 #include "DriveComboEx.h"
-#include "ComponentPalette.h"
-#include "DirectoryListBox.h"
+#include "classes/ComponentPalette.h"
+#include "filectrl/DirectoryListBox.h"
 #include "Shell.h"
 #include <algorithm>
 #include <cstring>

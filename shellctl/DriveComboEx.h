@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DriveComboBox.h"
+#include "filectrl/DriveComboBox.h"
 #include <shlobj.h>
 #include <string>
 

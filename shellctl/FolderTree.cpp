@@ -1,7 +1,7 @@
 #include "FolderTree.h"
-#include "ComponentPalette.h"
+#include "classes/ComponentPalette.h"
+#include "controls/UpdateBatch.h"
 #include "Shell.h"
-#include "UpdateBatch.h"
 #include <cctype>
 
 namespace {

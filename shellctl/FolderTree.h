@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TreeView.h"
+#include "comctrls/TreeView.h"
 #include <shlobj.h>
 #include <string>
 

@@ -3,7 +3,7 @@
 // What the shell controls and the folder listing share: the shell's
 // allocator and desktop, owned identifier lists, and names as text.
 
-#include "ComPtr.h"
+#include "comobj/ComPtr.h"
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>

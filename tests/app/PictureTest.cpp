@@ -1,8 +1,8 @@
-#include "Bitmap.h"
 #include "BitmapSamples.h"
 #include "DialogAnswerer.h"
-#include "Exceptions.h"
+#include "graphics/Bitmap.h"
 #include "MainForm.h"
+#include "sysutils/Exceptions.h"
 #include "TempFolder.h"
 #include "TestPlugin.h"
 #include <float.h>

@@ -1,5 +1,5 @@
 #include "ScanFixture.h"
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 #include <commctrl.h>
 
 ScanFixture::~ScanFixture() {

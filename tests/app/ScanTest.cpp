@@ -1,5 +1,5 @@
+#include "classes/FileStream.h"
 #include "DialogAnswerer.h"
-#include "FileStream.h"
 #include "MessagePump.h"
 #include "PostedCall.h"
 #include "ScanFixture.h"

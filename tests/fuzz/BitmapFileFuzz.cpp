@@ -2,7 +2,7 @@
 // none outside them, and what it accepts holds together. The same bytes are
 // also checked as a decoder's information block, with a pixel block whose
 // size their last two bytes choose.
-#include "BitmapFileFormat.h"
+#include "graphics/BitmapFileFormat.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

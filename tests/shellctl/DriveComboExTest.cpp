@@ -1,6 +1,6 @@
-#include "ComponentPalette.h"
-#include "DirectoryListBox.h"
+#include "classes/ComponentPalette.h"
 #include "DriveComboEx.h"
+#include "filectrl/DirectoryListBox.h"
 #include "Input.h"
 #include "MessagePump.h"
 #include "TestForm.h"

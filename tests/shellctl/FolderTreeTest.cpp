@@ -1,4 +1,4 @@
-#include "ComponentPalette.h"
+#include "classes/ComponentPalette.h"
 #include "FolderTree.h"
 #include "MessagePump.h"
 #include "TempFolder.h"

@@ -1,5 +1,5 @@
 #include "MessagePump.h"
-#include "Application.h"
+#include "forms/Application.h"
 #include <windows.h>
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {

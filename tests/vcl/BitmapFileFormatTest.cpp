@@ -1,5 +1,5 @@
-#include "BitmapFileFormat.h"
 #include "BitmapSamples.h"
+#include "graphics/BitmapFileFormat.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "Bitmap.h"
 #include "BitmapSamples.h"
-#include "Exceptions.h"
+#include "graphics/Bitmap.h"
+#include "sysutils/Exceptions.h"
 #include "TempFolder.h"
 #include <commctrl.h>
 #include <algorithm>

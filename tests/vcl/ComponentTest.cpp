@@ -1,4 +1,4 @@
-#include "Component.h"
+#include "classes/Component.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

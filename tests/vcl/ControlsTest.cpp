@@ -1,11 +1,11 @@
-#include "Application.h"
-#include "ComboBox.h"
+#include "buttons/SpeedButton.h"
+#include "comctrls/StatusBar.h"
+#include "extctrls/Panel.h"
+#include "extctrls/Splitter.h"
+#include "forms/Application.h"
 #include "Input.h"
 #include "MessagePump.h"
-#include "Panel.h"
-#include "SpeedButton.h"
-#include "Splitter.h"
-#include "StatusBar.h"
+#include "stdctrls/ComboBox.h"
 #include "TestForm.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>

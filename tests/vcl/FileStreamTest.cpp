@@ -1,5 +1,5 @@
-#include "Exceptions.h"
-#include "FileStream.h"
+#include "classes/FileStream.h"
+#include "sysutils/Exceptions.h"
 #include "TempFolder.h"
 #include <gtest/gtest.h>
 #include <memory>

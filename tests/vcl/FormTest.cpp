@@ -1,8 +1,8 @@
-#include "Application.h"
 #include "DialogAnswerer.h"
-#include "Exceptions.h"
+#include "extctrls/Panel.h"
+#include "forms/Application.h"
 #include "MessagePump.h"
-#include "Panel.h"
+#include "sysutils/Exceptions.h"
 #include "TestForm.h"
 #include <gtest/gtest.h>
 #include <memory>

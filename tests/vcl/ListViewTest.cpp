@@ -1,6 +1,6 @@
-#include "ImageList.h"
+#include "comctrls/ImageList.h"
+#include "comctrls/ListView.h"
 #include "Input.h"
-#include "ListView.h"
 #include "MessagePump.h"
 #include "TestForm.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "DialogAnswerer.h"
-#include "MainMenu.h"
+#include "menus/MainMenu.h"
+#include "menus/PopupMenu.h"
 #include "MessagePump.h"
-#include "PopupMenu.h"
 #include "TestForm.h"
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
+#include "comctrls/TreeView.h"
 #include "Input.h"
 #include "MessagePump.h"
 #include "TestForm.h"
-#include "TreeView.h"
 #include <gtest/gtest.h>
 #include <string>
 

@@ -1,6 +1,0 @@
-#include "Dialogs.h"
-#include "Application.h"
-
-void ShowMessage(const std::string& text) {
-    Application->MessageBox(text, Application->Title(), MB_OK);
-}

@@ -1,9 +1,0 @@
-#include "MainMenu.h"
-
-TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {
-    Items()->MakeMenuBar();
-    Items()->OnMenuChanged = [this] {
-        if (window_ && IsWindow(window_))
-            DrawMenuBar(window_);
-    };
-}

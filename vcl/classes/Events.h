@@ -1,0 +1,17 @@
+#pragma once
+
+#include "classes/Object.h"
+#include "classes/Types.h"
+#include <functional>
+
+// Events are plain members: assign a handler, or nullptr to detach it.
+using TNotifyEvent = std::function<void(TObject* sender)>;
+using TMouseEvent =
+    std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
+
+// Binds a member function of a form as an event handler.
+template <class C, class R, class... A>
+std::function<R(A...)> Bind(C* object, R (C::*method)(A...)) {
+    return [object, method](A... args) -> R { return (object->*method)(args...); };
+}

@@ -1,0 +1,236 @@
+#include "comctrls/ListView.h"
+#include "comctrls/ImageList.h"
+#include "sysutils/Exceptions.h"
+#include <algorithm>
+
+namespace {
+DWORD StyleBits(TViewStyle style) {
+    switch (style) {
+    case TViewStyle::Icon:
+        return LVS_ICON;
+    case TViewStyle::SmallIcon:
+        return LVS_SMALLICON;
+    case TViewStyle::List:
+        return LVS_LIST;
+    case TViewStyle::Report:
+        return LVS_REPORT;
+    }
+    return LVS_ICON;
+}
+
+struct SortRequest {
+    TListItemCompare compare;
+    int sortCode;
+};
+
+int CALLBACK CompareItems(LPARAM item1, LPARAM item2, LPARAM request) {
+    const auto& sort = *reinterpret_cast<const SortRequest*>(request);
+    return sort.compare(*reinterpret_cast<const TListItem*>(item1),
+                        *reinterpret_cast<const TListItem*>(item2), sort.sortCode);
+}
+} // namespace
+
+TListView::TListView(TComponent* owner) : TControl(owner) {
+    SetBounds(0, 0, 250, 150);
+    SetTabStop(true);
+}
+
+TListView::~TListView() {
+    // The rows name their objects; the window goes before them.
+    Destroying();
+    DestroyHandle();
+}
+
+void TListView::SetViewStyle(TViewStyle style) {
+    viewStyle_ = style;
+    if (HandleAllocated()) {
+        const LONG bits = GetWindowLongA(Handle(), GWL_STYLE);
+        SetWindowLongA(Handle(), GWL_STYLE, (bits & ~LVS_TYPEMASK) | StyleBits(style));
+    }
+}
+
+void TListView::SetLargeImages(TImageList* images) {
+    if (largeImages_)
+        largeImages_->RemoveFreeNotification(this);
+    largeImages_ = images;
+    if (largeImages_)
+        largeImages_->FreeNotification(this);
+    if (HandleAllocated())
+        Perform(LVM_SETIMAGELIST, LVSIL_NORMAL,
+                reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+}
+
+void TListView::Notification(TComponent* component) {
+    TControl::Notification(component);
+    if (component == largeImages_)
+        SetLargeImages(nullptr);
+}
+
+void TListView::AddColumn(const std::string& caption, int width, TAlignment alignment) {
+    columns_.push_back({caption, width, alignment});
+    if (!HandleAllocated())
+        return;
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.fmt = alignment == TAlignment::RightJustify ? LVCFMT_RIGHT
+                 : alignment == TAlignment::Center     ? LVCFMT_CENTER
+                                                       : LVCFMT_LEFT;
+    column.cx = width;
+    column.pszText = const_cast<char*>(columns_.back().Caption.c_str());
+    Perform(LVM_INSERTCOLUMNA, ColumnCount() - 1, reinterpret_cast<LPARAM>(&column));
+}
+
+void TListView::CreateParams(TCreateParams& params) {
+    TControl::CreateParams(params);
+    params.SystemClass = WC_LISTVIEWA;
+    // The image list belongs to its component.
+    params.Style |= StyleBits(viewStyle_) | LVS_SHAREIMAGELISTS;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (!readOnly_)
+        params.Style |= LVS_EDITLABELS;
+    if (!multiSelect_)
+        params.Style |= LVS_SINGLESEL;
+}
+
+void TListView::CreateWnd() {
+    TControl::CreateWnd();
+    if (rowSelect_)
+        Perform(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    SetLargeImages(largeImages_);
+    std::vector<TListColumn> columns;
+    columns.swap(columns_);
+    for (const TListColumn& column : columns)
+        AddColumn(column.Caption, column.Width, column.Alignment);
+}
+
+int TListView::ItemCount() {
+    return static_cast<int>(Perform(LVM_GETITEMCOUNT));
+}
+
+TListItem* TListView::ItemAt(int index) {
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    if (!Perform(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+        return nullptr;
+    return reinterpret_cast<TListItem*>(item.lParam);
+}
+
+TListItem* TListView::Items(int index) {
+    TListItem* item = ItemAt(index);
+    if (!item)
+        RaiseListIndexError(index);
+    return item;
+}
+
+TListItem* TListView::AddItem() {
+    items_.push_back(std::make_unique<TListItem>(*this));
+    TListItem* added = items_.back().get();
+    LVITEMA item{};
+    item.mask = LVIF_PARAM | LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = ItemCount();
+    item.pszText = const_cast<char*>("");
+    item.iImage = -1;
+    item.lParam = reinterpret_cast<LPARAM>(added);
+    added->rowHint_ =
+        static_cast<int>(Perform(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (added->rowHint_ < 0) {
+        items_.pop_back();
+        throw EInvalidOperation("リストに項目を追加できません");
+    }
+    return added;
+}
+
+void TListView::DeleteItem(TListItem* item) {
+    const int index = IndexOf(item);
+    if (index >= 0)
+        Perform(LVM_DELETEITEM, index);
+    auto owned = std::find_if(items_.begin(), items_.end(),
+                              [item](const auto& candidate) { return candidate.get() == item; });
+    if (owned != items_.end())
+        items_.erase(owned);
+}
+
+void TListView::ClearItems() {
+    if (HandleAllocated())
+        Perform(LVM_DELETEALLITEMS);
+    items_.clear();
+}
+
+int TListView::IndexOf(const TListItem* item) {
+    if (item->rowHint_ >= 0 && ItemAt(item->rowHint_) == item)
+        return item->rowHint_;
+    LVFINDINFOA find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = reinterpret_cast<LPARAM>(item);
+    item->rowHint_ = static_cast<int>(
+        Perform(LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return item->rowHint_;
+}
+
+TListItem* TListView::Selected() {
+    const int index =
+        static_cast<int>(Perform(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return index < 0 ? nullptr : ItemAt(index);
+}
+
+int TListView::SelCount() {
+    return static_cast<int>(Perform(LVM_GETSELECTEDCOUNT));
+}
+
+bool TListView::CustomSort(TListItemCompare compare, int sortCode) {
+    if (!HandleAllocated())
+        return false;
+    SortRequest request{compare, sortCode};
+    return Perform(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&request),
+                   reinterpret_cast<LPARAM>(&CompareItems)) != 0;
+}
+
+bool TListView::WndProc(TMessage& message) {
+    switch (message.Msg) {
+    // The control takes these in its own drag detection; its click
+    // notifications report them instead.
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+        return false;
+    default:
+        return TControl::WndProc(message);
+    }
+}
+
+bool TListView::Reflected(TMessage& message) {
+    if (message.Msg != WM_NOTIFY)
+        return false;
+    const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+    switch (header->code) {
+    case LVN_ITEMCHANGED:
+        NotifyChange(*reinterpret_cast<const NMLISTVIEW*>(header));
+        return true;
+    case NM_CLICK:
+        NotifyClick(*reinterpret_cast<const NMITEMACTIVATE*>(header), TMouseButton::Left);
+        return false;
+    case NM_RCLICK:
+        NotifyClick(*reinterpret_cast<const NMITEMACTIVATE*>(header), TMouseButton::Right);
+        return false;
+    case NM_DBLCLK:
+        DblClick();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TListView::NotifyChange(const NMLISTVIEW& change) {
+    if (!OnChange)
+        return;
+    TListItem* item = change.iItem < 0 ? nullptr : ItemAt(change.iItem);
+    const TItemChange kind = (change.uChanged & LVIF_TEXT)    ? TItemChange::Text
+                             : (change.uChanged & LVIF_IMAGE) ? TItemChange::Image
+                                                              : TItemChange::State;
+    OnChange(this, item, kind);
+}
+
+void TListView::NotifyClick(const NMITEMACTIVATE& click, TMouseButton button) {
+    MouseUp(button, KeyboardShiftState(), click.ptAction.x, click.ptAction.y);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "controls/Control.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class TAlignment { LeftJustify, RightJustify, Center };
+
+class TStatusBar;
+
+// One part of a status bar.
+class TStatusPanel {
+public:
+    explicit TStatusPanel(TStatusBar& bar) : bar_(bar) {}
+    int Width() const { return width_; }
+    void SetWidth(int width);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment alignment);
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text);
+
+private:
+    TStatusBar& bar_;
+    int width_ = 50;
+    TAlignment alignment_ = TAlignment::LeftJustify;
+    std::string text_;
+};
+
+// A bar of panels along the bottom of a form.
+class TStatusBar : public TControl {
+public:
+    explicit TStatusBar(TComponent* owner);
+
+    TStatusPanel* AddPanel();
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    TStatusPanel* Panels(int index) const { return panels_.at(index).get(); }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+
+private:
+    friend class TStatusPanel;
+    void UpdateParts();
+    void UpdateText(const TStatusPanel& panel);
+
+    std::vector<std::unique_ptr<TStatusPanel>> panels_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "classes/Object.h"
+#include <string>
+#include <windows.h>
+#include <commctrl.h>
+
+class TCustomTreeView;
+
+// One node of a tree view. The node's place in the tree lives in the window.
+class TTreeNode : public TObject {
+public:
+    TTreeNode(TCustomTreeView& owner, const std::string& text, void* data)
+        : owner_(owner), text_(text), data_(data) {}
+
+    TCustomTreeView& TreeView() const { return owner_; }
+    HTREEITEM ItemId() const { return item_; }
+
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text);
+    void* Data() const { return data_; }
+    void SetData(void* data) { data_ = data; }
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int index);
+    int SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int index);
+    // Shows an expand button before any child exists.
+    bool HasChildren() const { return hasChildren_; }
+    void SetHasChildren(bool hasChildren);
+
+    TTreeNode* Parent() const;
+    TTreeNode* GetFirstChild() const;
+    TTreeNode* GetNextSibling() const;
+    // The next node in the order of the whole tree: children before siblings.
+    TTreeNode* GetNext() const;
+    int Count() const;
+    bool Expanded() const;
+    // Asks the tree first, as a click on the expand button would.
+    void Expand(bool recurse);
+    void Collapse();
+    bool Selected() const;
+
+private:
+    friend class TCustomTreeView;
+    void Update(UINT mask) const;
+    TTreeNode* Relative(UINT relation) const;
+
+    TCustomTreeView& owner_;
+    HTREEITEM item_ = nullptr;
+    std::string text_;
+    void* data_;
+    int imageIndex_ = -1;
+    int selectedIndex_ = -1;
+    bool hasChildren_ = false;
+};

@@ -1,0 +1,106 @@
+#include "forms/Application.h"
+#include "forms/Form.h"
+#include <commctrl.h>
+#include <objbase.h>
+
+namespace {
+TApplication& TheApplication() {
+    static TApplication application;
+    return application;
+}
+} // namespace
+
+TApplication* const Application = &TheApplication();
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+    Destroying();
+}
+
+void TApplication::Initialize() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    // The shell's objects want a single-threaded apartment on this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
+
+void TApplication::Notification(TComponent* component) {
+    if (component == mainForm_)
+        mainForm_ = nullptr;
+}
+
+void TApplication::Run() {
+    if (mainForm_) {
+        mainForm_->FreeNotification(this);
+        mainForm_->Show();
+    }
+    while (!terminated_)
+        HandleMessage();
+}
+
+void TApplication::ProcessMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (!ProcessMessage(message))
+            break;
+}
+
+void TApplication::HandleMessage() {
+    MSG message;
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+        terminated_ = true;
+        return;
+    }
+    ProcessMessage(message);
+}
+
+bool TApplication::ProcessMessage(MSG& message) {
+    if (message.message == WM_QUIT) {
+        terminated_ = true;
+        return false;
+    }
+    if (!HandleTabKey(message)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return true;
+}
+
+// Tab and Shift+Tab move the focus between the controls of a form.
+bool TApplication::HandleTabKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0)
+        return false;
+    if (SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam,
+                     reinterpret_cast<LPARAM>(&message)) &
+        (DLGC_WANTTAB | DLGC_WANTALLKEYS))
+        return false;
+    HWND form = GetAncestor(message.hwnd, GA_ROOT);
+    HWND next = GetNextDlgTabItem(form, message.hwnd, GetKeyState(VK_SHIFT) < 0);
+    if (!next || next == message.hwnd)
+        return false;
+    SetFocus(next);
+    return true;
+}
+
+// The loop ends when it takes the quit message, so a long command that
+// processes messages meanwhile runs to its end first.
+void TApplication::Terminate() {
+    PostQuitMessage(0);
+}
+
+HWND TApplication::ActiveWindow() const {
+    HWND active = GetActiveWindow();
+    if (active)
+        return active;
+    return mainForm_ && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr;
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+    return ::MessageBoxA(ActiveWindow(), text.c_str(), caption.c_str(), flags);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    MessageBox(error.what(), title_, MB_OK | MB_ICONSTOP);
+}

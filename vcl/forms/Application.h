@@ -1,0 +1,57 @@
+#pragma once
+
+#include "classes/Component.h"
+#include "controls/HintWindow.h"
+#include <exception>
+#include <string>
+
+class TForm;
+
+// The program's application object: message loop, main form, message boxes
+// and the display of errors that reach the window procedure.
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize();
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title) { title_ = title; }
+
+    // Creates a form owned by the application; the first one is the main form.
+    template <class T> void CreateForm(T*& reference) {
+        reference = new T(this);
+        if (!mainForm_)
+            mainForm_ = reference;
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the message loop until Terminate.
+    void Run();
+    void ProcessMessages();
+    // Waits for the next message and handles it.
+    void HandleMessage();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+    void ShowException(const std::exception& error);
+
+    THintWindow& Hints() { return hints_; }
+    // The window that a message box or a popup menu belongs to.
+    HWND ActiveWindow() const;
+
+protected:
+    void Notification(TComponent* component) override;
+
+private:
+    bool ProcessMessage(MSG& message);
+    bool HandleTabKey(const MSG& message);
+
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    THintWindow hints_;
+};
+
+extern TApplication* const Application;

@@ -1,0 +1,187 @@
+#include "forms/Form.h"
+#include "forms/Application.h"
+#include "menus/MainMenu.h"
+#include <vector>
+
+namespace {
+// Asks for the deferred deletion of a form whose OnClose chose to free it.
+const UINT WM_RELEASE = WM_APP + 0x100;
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
+    if (IsWindowVisible(window) && IsWindowEnabled(window))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+} // namespace
+
+TForm::TForm(TComponent* owner) : TControl(owner) {
+    SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+}
+
+TForm::~TForm() {
+    Destroying();
+    if (HandleAllocated())
+        ::SetMenu(Handle(), nullptr);
+    DestroyHandle();
+}
+
+void TForm::LoadForm(const std::function<void()>& describe) {
+    BeginLoading();
+    describe();
+    EndLoading();
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    if (menu_)
+        menu_->RemoveFreeNotification(this);
+    menu_ = menu;
+    if (menu_) {
+        menu_->FreeNotification(this);
+        if (HandleAllocated()) {
+            ::SetMenu(Handle(), menu_->Handle());
+            menu_->SetWindow(Handle());
+        }
+    }
+}
+
+void TForm::Notification(TComponent* component) {
+    TControl::Notification(component);
+    if (component == menu_) {
+        if (HandleAllocated())
+            ::SetMenu(Handle(), nullptr);
+        menu_ = nullptr;
+    }
+}
+
+void TForm::SetClientSize(int width, int height) {
+    RECT outer{0, 0, width, height};
+    if (HandleAllocated()) {
+        AdjustWindowRectEx(&outer, GetWindowLongA(Handle(), GWL_STYLE),
+                           GetMenu(Handle()) != nullptr, GetWindowLongA(Handle(), GWL_EXSTYLE));
+    } else {
+        TCreateParams params;
+        CreateParams(params);
+        AdjustWindowRectEx(&outer, params.Style, menu_ != nullptr, params.ExStyle);
+    }
+    SetBounds(Left(), Top(), outer.right - outer.left, outer.bottom - outer.top);
+}
+
+void TForm::CreateParams(TCreateParams& params) {
+    TControl::CreateParams(params);
+    params.Style &= ~(WS_CHILD | WS_VISIBLE);
+    if (borderStyle_ == TFormBorderStyle::Sizeable) {
+        params.Style |= WS_OVERLAPPEDWINDOW;
+    } else {
+        params.Style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        params.ExStyle |= WS_EX_DLGMODALFRAME;
+    }
+    params.Menu = menu_ ? menu_->Handle() : nullptr;
+    // Every form but the main one stays above the main window.
+    TForm* main = Application->MainForm();
+    if (main && main != this && main->HandleAllocated())
+        params.WndParent = main->Handle();
+    switch (position_) {
+    case TPosition::ScreenCenter:
+        params.X = (GetSystemMetrics(SM_CXSCREEN) - params.Width) / 2;
+        params.Y = (GetSystemMetrics(SM_CYSCREEN) - params.Height) / 2;
+        break;
+    case TPosition::Default:
+        params.X = params.Y = CW_USEDEFAULT;
+        break;
+    case TPosition::Designed:
+        break;
+    }
+}
+
+void TForm::CreateWnd() {
+    TControl::CreateWnd();
+    if (menu_)
+        menu_->SetWindow(Handle());
+}
+
+void TForm::Show() {
+    SetVisible(true);
+    SetForegroundWindow(Handle());
+}
+
+int TForm::ShowModal() {
+    std::vector<HWND> disabled;
+    EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow,
+                      reinterpret_cast<LPARAM>(&disabled));
+    HWND previous = GetActiveWindow();
+    for (HWND window : disabled)
+        EnableWindow(window, FALSE);
+    modal_ = true;
+    modalResult_ = mrNone;
+    Show();
+    while (modalResult_ == mrNone) {
+        Application->HandleMessage();
+        if (Application->Terminated())
+            modalResult_ = mrCancel;
+        if (modalResult_ != mrNone && CloseAction() == TCloseAction::None)
+            modalResult_ = mrNone;
+    }
+    modal_ = false;
+    for (HWND window : disabled)
+        if (IsWindow(window))
+            EnableWindow(window, TRUE);
+    if (previous && IsWindow(previous))
+        SetActiveWindow(previous);
+    return modalResult_;
+}
+
+void TForm::Close() {
+    if (modal_) {
+        // The modal loop asks OnClose once it sees the result.
+        if (modalResult_ == mrNone)
+            modalResult_ = mrCancel;
+        return;
+    }
+    if (CloseAction() != TCloseAction::None && this == Application->MainForm())
+        Application->Terminate();
+}
+
+// Asks OnClose what to do and does it: hide, free later, or nothing.
+TCloseAction TForm::CloseAction() {
+    TCloseAction action = TCloseAction::Hide;
+    if (OnClose)
+        OnClose(this, action);
+    if (this == Application->MainForm())
+        return action;
+    if (action == TCloseAction::Hide)
+        Hide();
+    else if (action == TCloseAction::Free)
+        Release();
+    return action;
+}
+
+void TForm::Release() {
+    Hide();
+    PostMessageA(Handle(), WM_RELEASE, 0, 0);
+}
+
+bool TForm::WndProc(TMessage& message) {
+    switch (message.Msg) {
+    case WM_CLOSE:
+        Close();
+        return true;
+    case WM_COMMAND:
+        if (HIWORD(message.WParam) == 0 && message.LParam == 0 && menu_)
+            return menu_->DispatchCommand(LOWORD(message.WParam));
+        return TControl::WndProc(message);
+    case WM_SHOWWINDOW:
+        if (message.WParam && OnShow)
+            OnShow(this);
+        return false;
+    case WM_DESTROY:
+        // The menu belongs to its component, not to the window.
+        ::SetMenu(Handle(), nullptr);
+        return false;
+    case WM_RELEASE:
+        delete this;
+        return true;
+    default:
+        return TControl::WndProc(message);
+    }
+}

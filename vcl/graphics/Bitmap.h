@@ -1,0 +1,85 @@
+#pragma once
+
+#include "classes/Object.h"
+#include "graphics/Canvas.h"
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+// How a bitmap keeps its pixels. pfDevice: it has none, a side being 0.
+// pf15bit is 16 bits of 5-5-5.
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf24bit, pf32bit };
+
+// A picture held in a top-down DIB section, with a canvas to draw on it.
+//
+// The DIB section is made when first needed. A bitmap that gets a size while
+// empty is 24-bit. A new size keeps the top-left pixels that still fit and
+// gives the new area zero bits: black, or colour 0 of the palette.
+class TBitmap : public TObject {
+public:
+    TBitmap() = default;
+    ~TBitmap() override;
+
+    int Width() const { return image_.width; }
+    void SetWidth(int width);
+    int Height() const { return image_.height; }
+    void SetHeight(int height);
+    TPixelFormat PixelFormat() const { return image_.format; }
+    // Both sides at once, so that a new picture costs one new DIB section.
+    void SetSize(int width, int height);
+
+    // The DIB section, nullptr while the bitmap is empty. It comes out of the
+    // canvas's DC first, so that another DC may select it (ImageList_Add does);
+    // the canvas takes it back when its Handle() is next asked for. Hence
+    // SetDIBits(Canvas().Handle(), Handle(), ...) works in either order of
+    // evaluation: GDI accepts the DIB section selected or not.
+    HBITMAP Handle();
+    // Draws through a memory DC with the bitmap selected.
+    TCanvas& Canvas();
+
+    void Assign(const TBitmap& source);
+    // Reads a Windows bitmap file of any kind the system reads. Pictures of 1,
+    // 4 and 8 bits keep their depth and palette (entries the file leaves out
+    // are black), 16 bits of 5-5-5 and 24 bits stay so, 32 bits and bit fields
+    // become pf32bit. Pixels that RLE data skips get colour 0 of the palette.
+    // Raises EFOpenError or EInvalidGraphic; on error the picture stays as it was.
+    void LoadFromFile(const std::string& path);
+
+    // The colour at (x, y), y counting from the top.
+    COLORREF Pixel(int x, int y) const;
+
+private:
+    struct DcDeleter {
+        void operator()(HDC dc) const { DeleteDC(dc); }
+    };
+
+    // The pixels and how they are kept; replaced as a whole, so that a
+    // change that fails leaves the old ones.
+    struct Image {
+        int width = 0;
+        int height = 0;
+        TPixelFormat format = TPixelFormat::pfDevice;
+        std::vector<RGBQUAD> palette; // every entry the depth can index
+        TGdiObject<HBITMAP> handle;   // nullptr until first needed
+        unsigned char* bits = nullptr;
+
+        std::size_t RowSize() const;
+    };
+
+    static Image Describe(int width, int height, TPixelFormat format,
+                          const std::vector<RGBQUAD>& palette);
+    static void CreateSection(Image& image);
+    static void CopyTopLeft(const Image& from, Image& to);
+    void HandleNeeded();
+    HDC CanvasHandle();
+    void Deselect();
+    void Replace(Image image);
+
+    Image image_;
+    std::unique_ptr<HDC__, DcDeleter> dc_;
+    // What the DC held before the bitmap; set while the bitmap is selected.
+    HGDIOBJ dcOwnBitmap_ = nullptr;
+    std::unique_ptr<TCanvas> canvas_;
+};

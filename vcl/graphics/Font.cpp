@@ -1,0 +1,64 @@
+#include "graphics/Font.h"
+#include "sysutils/Exceptions.h"
+#include <cstring>
+
+TFont::TFont() : name_("MS Sans Serif"), height_(-11), charset_(DEFAULT_CHARSET) {}
+
+TFont::~TFont() {
+    if (handle_)
+        DeleteObject(handle_);
+}
+
+void TFont::SetName(const std::string& name) {
+    if (name != name_) {
+        name_ = name;
+        Changed();
+    }
+}
+
+void TFont::SetHeight(int height) {
+    if (height != height_) {
+        height_ = height;
+        Changed();
+    }
+}
+
+void TFont::SetCharset(BYTE charset) {
+    if (charset != charset_) {
+        charset_ = charset;
+        Changed();
+    }
+}
+
+void TFont::Assign(const TFont& source) {
+    if (&source == this)
+        return;
+    name_ = source.name_;
+    height_ = source.height_;
+    charset_ = source.charset_;
+    Changed();
+}
+
+HFONT TFont::Handle() {
+    if (!handle_) {
+        LOGFONTA font{};
+        font.lfHeight = height_;
+        font.lfWeight = FW_NORMAL;
+        font.lfCharSet = charset_;
+        font.lfQuality = DEFAULT_QUALITY;
+        std::strncpy(font.lfFaceName, name_.c_str(), LF_FACESIZE - 1);
+        handle_ = CreateFontIndirectA(&font);
+        if (!handle_)
+            RaiseLastOSError("CreateFontIndirect");
+    }
+    return handle_;
+}
+
+void TFont::Changed() {
+    if (handle_) {
+        DeleteObject(handle_);
+        handle_ = nullptr;
+    }
+    if (OnChange)
+        OnChange();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "classes/Component.h"
+#include "menus/MenuItem.h"
+
+// A menu component: a root item whose sub-items are the menu's items.
+class TMenu : public TComponent {
+public:
+    explicit TMenu(TComponent* owner);
+
+    TMenuItem* Items() const { return items_; }
+    HMENU Handle() const { return items_->Handle(); }
+    // Runs the click of the item with this command; false when none has it.
+    bool DispatchCommand(UINT command);
+
+private:
+    TMenuItem* items_;
+};

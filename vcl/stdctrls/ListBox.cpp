@@ -1,0 +1,62 @@
+#include "stdctrls/ListBox.h"
+
+TListBox::TListBox(TComponent* owner) : TControl(owner) {
+    SetBounds(0, 0, 121, 97);
+    SetTabStop(true);
+}
+
+void TListBox::SetItemHeight(int height) {
+    itemHeight_ = height;
+    if (HandleAllocated())
+        Perform(LB_SETITEMHEIGHT, 0, height);
+}
+
+void TListBox::CreateParams(TCreateParams& params) {
+    TControl::CreateParams(params);
+    params.SystemClass = "LISTBOX";
+    params.Style |= WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TListBox::CreateWnd() {
+    TControl::CreateWnd();
+    SetItemHeight(itemHeight_);
+}
+
+int TListBox::Count() {
+    return static_cast<int>(Perform(LB_GETCOUNT));
+}
+
+std::string TListBox::Items(int index) {
+    return ItemText(LB_GETTEXTLEN, LB_GETTEXT, index);
+}
+
+int TListBox::Add(const std::string& text) {
+    return static_cast<int>(Perform(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+void TListBox::Insert(int index, const std::string& text) {
+    Perform(LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TListBox::Delete(int index) {
+    Perform(LB_DELETESTRING, index);
+}
+
+void TListBox::Clear() {
+    Perform(LB_RESETCONTENT);
+}
+
+int TListBox::ItemIndex() {
+    return static_cast<int>(Perform(LB_GETCURSEL));
+}
+
+void TListBox::SetItemIndex(int index) {
+    Perform(LB_SETCURSEL, index);
+}
+
+int TListBox::ItemAtPos(TPoint point) {
+    const LRESULT hit = Perform(LB_ITEMFROMPOINT, 0, MAKELPARAM(point.X, point.Y));
+    // The high word says whether the point lies outside every item.
+    return HIWORD(hit) ? -1 : LOWORD(hit);
+}
