@@ -1,6 +1,9 @@
 #include "FilterEntry.h"
 #include "sysutils/SysUtils.h"
 
+const char* const BitmapEntry = "*.BMP";
+const char* const AllTypesEntry = "全ての画像ﾌｧｲﾙ";
+
 namespace {
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");

@@ -2,6 +2,11 @@
 
 #include <string>
 
+// The entry of Windows bitmaps, which are read without a plug-in, and the
+// entry that stands for every type.
+extern const char* const BitmapEntry;
+extern const char* const AllTypesEntry;
+
 // Which files a filter entry stands for. An entry's text is a file mask
 // ("*.BMP") or several masks parted by ";" ("*.jpg;*.jpeg"); a file belongs
 // to the entry when its extension key is that of one of the masks.

@@ -1,0 +1,256 @@
+// The folder scan: listing a folder's pictures with their thumbnails and texts.
+#include "MainForm.h"
+#include "classes/FileStream.h"
+#include "controls/UpdateBatch.h"
+#include "FilterEntry.h"
+#include "forms/Application.h"
+#include "graphics/Bitmap.h"
+#include "Shell.h"
+#include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
+#include <algorithm>
+#include <map>
+
+namespace {
+const DWORD RowsShownEvery = 250; // milliseconds
+
+// The shell's type names of the files one listing shows. The shell names a
+// file's type by its extension, so it is asked once for each, and only for
+// files that are listed.
+class TTypeNames {
+public:
+    const std::string& Of(const TFolderListing& listing, const ITEMIDLIST* item,
+                          const std::string& path) {
+        const std::string extension = EntryExtension(path);
+        auto known = names_.find(extension);
+        if (known != names_.end())
+            return known->second;
+        const TItemIdList full(ILCombine(listing.FolderList(), item),
+                               TItemIdListDeleter{&listing.Allocator()});
+        SHFILEINFOA type{};
+        SHGetFileInfoA(reinterpret_cast<const char*>(full.get()), 0, &type, sizeof type,
+                       SHGFI_TYPENAME | SHGFI_PIDL);
+        return names_[extension] = type.szTypeName;
+    }
+
+private:
+    std::map<std::string, std::string> names_;
+};
+
+// What a thumbnail shows for a file whose picture could not be read.
+void DrawUnreadable(TBitmap& cell) {
+    HDC dc = cell.Canvas().Handle();
+    const int w = cell.Width(), h = cell.Height();
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(200, 40, 40));
+    HGDIOBJ previousPen = SelectObject(dc, pen);
+    const int inset = w / 3;
+    MoveToEx(dc, inset, inset - 8, nullptr);
+    LineTo(dc, w - inset, h - inset - 8);
+    MoveToEx(dc, w - inset, inset - 8, nullptr);
+    LineTo(dc, inset, h - inset - 8);
+    SelectObject(dc, previousPen);
+    DeleteObject(pen);
+    RECT caption{0, h - inset, w, h - 4};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(120, 0, 0));
+    DrawTextA(dc, "読み込めません", -1, &caption, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+} // namespace
+
+bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info,
+                              const std::string& path, const std::string& entryText) {
+    if (entryText == BitmapEntry) {
+        bitmap->LoadFromFile(path);
+        ReadBmpInfo(info, path);
+        return true;
+    }
+    const bool decoded = spi->GetBitmap(bitmap, path) == SPI_SUCCESS;
+    std::string name = path;
+    spi->GetPictureInfo(name.data(), 0, SPI_INPUT_FILE, info);
+    return decoded;
+}
+
+// Takes the size and depth from the bitmap file's header as stored there.
+void TMainWindow::ReadBmpInfo(TSpi::PictureInfo* info, const std::string& path) {
+    TFileStream file(path, TFileMode::OpenRead);
+    file.Seek(18, TSeekOrigin::Beginning);
+    file.Read(&info->width, 4);
+    file.Read(&info->height, 4);
+    file.Seek(2, TSeekOrigin::Current);
+    file.Read(&info->colorDepth, 2);
+}
+
+void TMainWindow::FolderTree1Changing(TObject*, TTreeNode*, bool& allowChange) {
+    allowChange = !Reading;
+}
+
+void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
+    if (Reading)
+        return;
+    Reading = true;
+    DriveComboEx1->SetEnabled(false);
+    sbRead->SetDown(true);
+    // A new list is in listing order; the menu keeps the key it shows.
+    for (TSpeedButton* key : {sbSortByName, sbSortByType, sbSortBySize, sbSortByDate})
+        key->SetDown(false);
+    ClearList();
+    std::vector<std::string> unreadable;
+    try {
+        ScanSelectedEntries(unreadable);
+    } catch (...) {
+        EndScan();
+        throw;
+    }
+    EndScan();
+    if (!unreadable.empty()) {
+        std::string text = "次のファイルは画像として読み込めませんでした。";
+        const size_t shown = std::min<size_t>(unreadable.size(), 20);
+        for (size_t i = 0; i < shown; ++i)
+            text += "\n" + unreadable[i];
+        if (unreadable.size() > shown)
+            text += "\nほか " + IntToStr(static_cast<long long>(unreadable.size() - shown)) + " 件";
+        Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
+    }
+}
+
+void TMainWindow::ScanSelectedEntries(std::vector<std::string>& unreadable) {
+    const int count = ComboBox1->Count();
+    const int selected = ComboBox1->ItemIndex();
+    auto scan = [&](int entry) {
+        const std::string plugin = (*static_cast<TStringList*>(ComboBox1->Objects(entry)))[0];
+        // Adding items must not reach the status bar.
+        ListView1->OnChange = nullptr;
+        try {
+            ScanFolder(ComboBox1->Items(entry), plugin, unreadable);
+        } catch (...) {
+            ListView1->OnChange = Bind(this, &TMainWindow::ListView1Change);
+            throw;
+        }
+        ListView1->OnChange = Bind(this, &TMainWindow::ListView1Change);
+    };
+    if (selected == count - 1) {
+        for (int entry = 0; entry < count - 1 && !CancelRequested; ++entry)
+            scan(entry);
+    } else if (selected >= 0 && selected < count) {
+        scan(selected);
+    }
+}
+
+void TMainWindow::EndScan() {
+    CancelRequested = false;
+    Reading = false;
+    sbRead->SetDown(false);
+    MessageBeep(0);
+    DriveComboEx1->SetEnabled(true);
+    FolderTree1->SetFocus();
+}
+
+void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginFile,
+                             std::vector<std::string>& unreadable) {
+    const std::string prefix = FolderPrefix();
+    if (prefix.empty())
+        return;
+    TBitmap picture;
+    TBitmap cell;
+    cell.SetSize(ImageList1->Width(), ImageList1->Height());
+    cell.Canvas().Brush().SetColor(RGB(255, 255, 255));
+    TSpi::PictureInfo info{};
+    if (!pluginFile.empty())
+        Spi1->LoadSpi(pluginFile);
+    struct TPluginRelease {
+        TSpi& spi;
+        bool loaded;
+        ~TPluginRelease() {
+            if (loaded)
+                spi.FreeSpi();
+        }
+    } release{*Spi1, !pluginFile.empty()};
+
+    TFolderListing listing;
+    if (!listing.Open(FolderTree1->GetFolderPath(), Handle(), SHCONTF_NONFOLDERS))
+        return;
+    // A list that paints works out its scroll bars for every row added, at
+    // milliseconds a row; it shows the new rows a few times a second instead.
+    TUpdateBatch batch(*ListView1);
+    DWORD shown = GetTickCount();
+    TTypeNames typeNames;
+    TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
+    while (listing.Next(item)) {
+        WIN32_FIND_DATAA file;
+        if (FAILED(SHGetDataFromIDListA(listing.Folder(), item.get(), SHGDFIL_FINDDATA, &file,
+                                        sizeof file)))
+            continue;
+        const std::string fullPath = prefix + file.cFileName;
+        if (!EntryMatches(mask, fullPath))
+            continue;
+        const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
+        bool decoded = false;
+        try {
+            decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);
+        } catch (const Exception& error) {
+            // A damaged bitmap file is listed like any file that cannot be read.
+            unreadable.push_back(std::string(file.cFileName) + ": " + error.Message());
+        }
+        DrawThumbnail(cell, picture, decoded);
+        AddListItem(file, typeName, decoded, picture, info,
+                    ImageList1->Add(cell.Handle(), nullptr));
+        if (GetTickCount() - shown >= RowsShownEvery) {
+            batch.Flush();
+            shown = GetTickCount();
+        }
+        Application->ProcessMessages();
+        if (CancelRequested)
+            break;
+    }
+}
+
+void TMainWindow::DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded) {
+    TRect rect;
+    GetThumbnailRect(rect, &cell);
+    cell.Canvas().FillRect(rect);
+    if (!decoded) {
+        DrawUnreadable(cell);
+        return;
+    }
+    GetThumbnailRect(rect, &picture);
+    cell.Canvas().StretchDraw(rect, picture);
+}
+
+void TMainWindow::AddListItem(const WIN32_FIND_DATAA& file, const std::string& typeName,
+                              bool decoded, const TBitmap& picture, const TSpi::PictureInfo& info,
+                              int imageIndex) {
+    TListItem* item = ListView1->AddItem();
+    item->SetCaption(file.cFileName);
+    item->AddSubItem(typeName);
+    item->AddSubItem(SizeText((std::uint64_t(file.nFileSizeHigh) << 32) | file.nFileSizeLow));
+    item->AddSubItem(
+        FileDateText(file.ftLastWriteTime.dwLowDateTime, file.ftLastWriteTime.dwHighDateTime));
+    // No picture: no other file's size or colours either.
+    item->AddSubItem(decoded ? PictureSizeText(picture.Width(), picture.Height()) : "");
+    item->AddSubItem(decoded ? ColorCountText(info) : "");
+    item->SetImageIndex(imageIndex);
+}
+
+void TMainWindow::mnuView_readClick(TObject*) {
+    if (Reading) {
+        // A click on the pressed button has just released it.
+        sbRead->SetDown(true);
+        return;
+    }
+    FolderTree1Change(FolderTree1, FolderTree1->Selected());
+}
+
+void TMainWindow::mnuView_cancelClick(TObject*) {
+    if (Reading)
+        CancelRequested = true;
+}
+
+void TMainWindow::DriveComboEx1Change(TObject*) {
+    if (DriveComboEx1->Drive() == FolderTree1->Drive())
+        return;
+    // The tree's rebuild may move its selection; that starts no listing.
+    FolderTree1->OnChange = nullptr;
+    FolderTree1->SetDrive(DriveComboEx1->Drive());
+    FolderTree1->OnChange = Bind(this, &TMainWindow::FolderTree1Change);
+    ClearList();
+}
