@@ -8,8 +8,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         TMainWindow* mainWindow = nullptr;
         Application->CreateForm(mainWindow);
         Application->Run();
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
+    } catch (...) {
+        Application->ShowException(std::current_exception());
     }
     return 0;
 }

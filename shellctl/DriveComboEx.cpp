@@ -79,17 +79,7 @@ void TDriveComboEx::SetDrive(char letter) {
 }
 
 void TDriveComboEx::SetDirList(TDirectoryListBox* list) {
-    if (dirList_)
-        dirList_->RemoveFreeNotification(this);
-    dirList_ = list;
-    if (dirList_)
-        dirList_->FreeNotification(this);
-}
-
-void TDriveComboEx::Notification(TComponent* component) {
-    TDriveComboBox::Notification(component);
-    if (component == dirList_)
-        dirList_ = nullptr;
+    dirList_.Set(list);
 }
 
 // Takes the chosen letter; no OnClick, as the list is chosen from, not clicked.

@@ -25,12 +25,11 @@ protected:
     void DrawItem(int index, const TRect& rect, TOwnerDrawState state) override;
     void Click() override;
     void FontChanged() override;
-    void Notification(TComponent* component) override;
 
 private:
     void ChangeItemHeight();
 
-    TDirectoryListBox* dirList_ = nullptr;
+    TComponentRef<TDirectoryListBox> dirList_;
     char drive_;
 };
 

@@ -1,3 +1,5 @@
+#include "classes/HandleException.h"
+#include "controls/HintWindow.h"
 #include "DialogAnswerer.h"
 #include "extctrls/Panel.h"
 #include "forms/Application.h"
@@ -113,6 +115,49 @@ TEST(Form, ErrorInAHandlerIsShownAndTheProgramGoesOn) {
     form.SetBounds(0, 0, 310, 210);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(form.Width(), 310);
+}
+
+TEST(Form, ErrorOfAnyKindInAHandlerIsShownAndDoesNotCrossTheWindowProcedure) {
+    TTestForm form;
+    form.Show();
+    form.OnResize = [](TObject*) { throw 42; };
+    DialogAnswerer answer(IDOK);
+    SetWindowPos(form.Handle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_EQ(answer.Caption(), Application->Title());
+    EXPECT_FALSE(answer.Text().empty());
+    form.OnResize = nullptr;
+}
+
+namespace {
+// Notes, as its window goes, whether the hint window it unregisters from is alive.
+struct THintedControl : TControl {
+    THintedControl(TComponent* owner, bool& hintWindowAlive)
+        : TControl(owner), hintWindowAlive_(hintWindowAlive) {}
+    ~THintedControl() override {
+        hintWindowAlive_ = TControl::HintWindow && IsWindow(TControl::HintWindow->Handle());
+    }
+    bool& hintWindowAlive_;
+};
+} // namespace
+
+TEST(Form, ApplicationFreesItsFormsWhileTheirHintWindowIsThere) {
+    THintWindow* const processHints = TControl::HintWindow;
+    const auto processHandler = ApplicationHandleException;
+    bool alive = false;
+    {
+        TApplication application;
+        TForm* form = nullptr;
+        application.CreateForm(form);
+        auto* control = new THintedControl(form, alive);
+        control->SetHint("hint");
+        control->SetShowHint(true);
+        control->SetParent(form);
+        form->Show();
+    }
+    TControl::HintWindow = processHints;
+    ApplicationHandleException = processHandler;
+    EXPECT_TRUE(alive);
 }
 
 TEST(Form, FreeingAFormFreesItsControlsAndWindows) {

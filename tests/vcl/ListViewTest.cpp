@@ -4,6 +4,7 @@
 #include "MessagePump.h"
 #include "TestForm.h"
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,18 @@ TEST_F(ListFixture, CustomSortReordersRowsBothWays) {
     EXPECT_EQ(list->IndexOf(list->Items(2)), 2);
     list->CustomSort(BySizeThenReversed, -3);
     EXPECT_EQ(Order(), "f100 f10 f9 f1 ");
+}
+
+TEST_F(ListFixture, AnErrorInTheSortComparisonReachesTheCallerOnceTheSortIsOver) {
+    for (const char* size : {"10", "9", "100"})
+        AddRow(std::string("f") + size, size);
+    const auto failing = [](const TListItem&, const TListItem&, int) -> int {
+        throw std::runtime_error("no order");
+    };
+    EXPECT_THROW(list->CustomSort(failing, 1), std::runtime_error);
+    EXPECT_EQ(list->ItemCount(), 3);
+    ASSERT_TRUE(list->CustomSort(BySizeThenReversed, 3));
+    EXPECT_EQ(Order(), "f9 f10 f100 ");
 }
 
 TEST_F(ListFixture, ClicksAndKeysReachTheirEvents) {

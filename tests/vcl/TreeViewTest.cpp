@@ -69,6 +69,23 @@ TEST_F(TreeFixture, ExpandButtonListsChildrenOnTheFirstOpeningOnly) {
     EXPECT_EQ(Texts(folder->GetFirstChild()), "child of folder ");
 }
 
+TEST_F(TreeFixture, ExpandAsksTheExpandingHandlerOnceEachTime) {
+    TTreeNode* root = tree->AddChild(nullptr, "root");
+    tree->AddChild(root, "child");
+    int asked = 0;
+    tree->OnExpanding = [&](TObject*, TTreeNode*, bool&) { ++asked; };
+    root->Expand(false);
+    EXPECT_EQ(asked, 1) << "the first opening";
+    root->Collapse();
+    root->Expand(false);
+    EXPECT_EQ(asked, 2) << "an opening after the first";
+    bool allow = false;
+    tree->OnExpanding = [&](TObject*, TTreeNode*, bool& allowExpand) { allowExpand = allow; };
+    root->Collapse();
+    root->Expand(false);
+    EXPECT_FALSE(root->Expanded()) << "a refusal still holds";
+}
+
 TEST_F(TreeFixture, ChangingCanBeRefusedAndChangeNamesTheNode) {
     TTreeNode* first = tree->AddChild(nullptr, "first");
     TTreeNode* second = tree->AddChild(nullptr, "second");

@@ -20,8 +20,7 @@ TComponent::~TComponent() {
         listener->Notification(this);
         Erase(listener->listeners_, this);
     }
-    while (!components_.empty())
-        delete components_.back();
+    DestroyComponents();
     if (owner_)
         owner_->RemoveComponent(this);
 }
@@ -30,6 +29,11 @@ void TComponent::Destroying() {
     destroying_ = true;
     for (TComponent* component : components_)
         component->Destroying();
+}
+
+void TComponent::DestroyComponents() {
+    while (!components_.empty())
+        delete components_.back();
 }
 
 void TComponent::BeginLoading() {

@@ -35,6 +35,8 @@ public:
 protected:
     // Marks this component and all it owns as going away, so they raise no events.
     void Destroying();
+    // Frees every component this one owns, the last made first.
+    void DestroyComponents();
     virtual void Loaded();
     virtual void Notification(TComponent* component);
 

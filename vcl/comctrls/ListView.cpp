@@ -1,4 +1,5 @@
 #include "comctrls/ListView.h"
+#include "classes/HandleException.h"
 #include "comctrls/ImageList.h"
 #include "sysutils/Exceptions.h"
 #include <algorithm>
@@ -21,16 +22,22 @@ DWORD StyleBits(TViewStyle style) {
 struct SortRequest {
     TListItemCompare compare;
     int sortCode;
+    TCallbackErrors errors;
 };
 
-int CALLBACK CompareItems(LPARAM item1, LPARAM item2, LPARAM request) {
-    const auto& sort = *reinterpret_cast<const SortRequest*>(request);
-    return sort.compare(*reinterpret_cast<const TListItem*>(item1),
-                        *reinterpret_cast<const TListItem*>(item2), sort.sortCode);
+int CALLBACK CompareItems(LPARAM item1, LPARAM item2, LPARAM request) noexcept {
+    auto& sort = *reinterpret_cast<SortRequest*>(request);
+    return sort.errors.Run(
+        [&] {
+            return sort.compare(*reinterpret_cast<const TListItem*>(item1),
+                                *reinterpret_cast<const TListItem*>(item2), sort.sortCode);
+        },
+        0);
 }
 } // namespace
 
 TListView::TListView(TComponent* owner) : TControl(owner) {
+    largeImages_.OnFreed = [this] { SetLargeImages(nullptr); };
     SetBounds(0, 0, 250, 150);
     SetTabStop(true);
 }
@@ -50,20 +57,10 @@ void TListView::SetViewStyle(TViewStyle style) {
 }
 
 void TListView::SetLargeImages(TImageList* images) {
-    if (largeImages_)
-        largeImages_->RemoveFreeNotification(this);
-    largeImages_ = images;
-    if (largeImages_)
-        largeImages_->FreeNotification(this);
+    largeImages_.Set(images);
     if (HandleAllocated())
         Perform(LVM_SETIMAGELIST, LVSIL_NORMAL,
                 reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
-}
-
-void TListView::Notification(TComponent* component) {
-    TControl::Notification(component);
-    if (component == largeImages_)
-        SetLargeImages(nullptr);
 }
 
 void TListView::AddColumn(const std::string& caption, int width, TAlignment alignment) {
@@ -181,9 +178,11 @@ int TListView::SelCount() {
 bool TListView::CustomSort(TListItemCompare compare, int sortCode) {
     if (!HandleAllocated())
         return false;
-    SortRequest request{compare, sortCode};
-    return Perform(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&request),
-                   reinterpret_cast<LPARAM>(&CompareItems)) != 0;
+    SortRequest request{compare, sortCode, {}};
+    const bool sorted = Perform(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&request),
+                                reinterpret_cast<LPARAM>(&CompareItems)) != 0;
+    request.errors.RaiseIfAny();
+    return sorted;
 }
 
 bool TListView::WndProc(TMessage& message) {

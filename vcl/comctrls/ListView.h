@@ -64,7 +64,6 @@ protected:
     void CreateWnd() override;
     bool WndProc(TMessage& message) override;
     bool Reflected(TMessage& message) override;
-    void Notification(TComponent* component) override;
 
 private:
     void NotifyChange(const NMLISTVIEW& change);
@@ -75,7 +74,7 @@ private:
     bool readOnly_ = false;
     bool multiSelect_ = false;
     bool rowSelect_ = false;
-    TImageList* largeImages_ = nullptr;
+    TComponentRef<TImageList> largeImages_;
     std::vector<TListColumn> columns_;
     std::vector<std::unique_ptr<TListItem>> items_;
 };

@@ -72,7 +72,12 @@ bool TTreeNode::Expanded() const {
 }
 
 void TTreeNode::Expand(bool recurse) {
-    if (!owner_.CanExpand(this))
+    // The window asks CanExpand itself, through its notification, on a
+    // node's first expansion only.
+    const bool expandedBefore =
+        owner_.Perform(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item_), TVIS_EXPANDEDONCE) &
+        TVIS_EXPANDEDONCE;
+    if (expandedBefore && !owner_.CanExpand(this))
         return;
     owner_.Perform(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item_));
     if (recurse)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-int CALLBACK CompareNodeTexts(LPARAM node1, LPARAM node2, LPARAM) {
+int CALLBACK CompareNodeTexts(LPARAM node1, LPARAM node2, LPARAM) noexcept {
     return lstrcmpA(reinterpret_cast<const TTreeNode*>(node1)->Text().c_str(),
                     reinterpret_cast<const TTreeNode*>(node2)->Text().c_str());
 }

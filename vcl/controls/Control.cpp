@@ -1,39 +1,20 @@
+// A control's properties, kept in the object and given to its window, and
+// the lifetime of that window.
 #include "controls/Control.h"
-#include "forms/Application.h"
+#include "controls/Align.h"
+#include "controls/HintWindow.h"
 #include "menus/PopupMenu.h"
 #include "sysutils/Exceptions.h"
 #include <algorithm>
 #include <cxxabi.h>
 #include <memory>
 
+THintWindow* TControl::HintWindow = nullptr;
+
 namespace {
-
-const char* const kObjectProperty = "Tessaline.Control";
-
-// The control whose window is being created on this thread; the creation hook
-// attaches it to the first window made, before that window sees any message.
-thread_local TControl* creatingControl = nullptr;
-
 int NextControlId() {
     static int id = 100;
     return ++id;
-}
-
-void RegisterOwnClass(const std::string& name, UINT style, HBRUSH background, HCURSOR cursor,
-                      WNDPROC procedure) {
-    WNDCLASSEXA existing{sizeof existing};
-    if (GetClassInfoExA(GetModuleHandleA(nullptr), name.c_str(), &existing))
-        return;
-    WNDCLASSEXA windowClass{sizeof windowClass};
-    windowClass.style = style;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = background;
-    windowClass.hIcon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
-    windowClass.lpszClassName = name.c_str();
-    if (!RegisterClassExA(&windowClass))
-        RaiseLastOSError("RegisterClassEx " + name);
 }
 
 std::string TypeName(const TControl& control) {
@@ -44,28 +25,6 @@ std::string TypeName(const TControl& control) {
 }
 
 } // namespace
-
-LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && creatingControl) {
-        TControl* control = creatingControl;
-        creatingControl = nullptr;
-        control->Attach(reinterpret_cast<HWND>(wParam));
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-LRESULT CALLBACK WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TControl* control = TControl::FromHandle(window);
-    if (!control)
-        return DefWindowProcA(window, msg, wParam, lParam);
-    TMessage message{msg, wParam, lParam};
-    try {
-        control->Dispatch(message);
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
-    }
-    return message.Result;
-}
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
     font_.OnChange = [this] {
@@ -82,10 +41,6 @@ TControl::~TControl() {
     DestroyHandle();
     if (parent_)
         SetParent(nullptr);
-}
-
-TControl* TControl::FromHandle(HWND window) {
-    return window ? static_cast<TControl*>(GetPropA(window, kObjectProperty)) : nullptr;
 }
 
 void TControl::SetParent(TControl* parent) {
@@ -203,16 +158,7 @@ void TControl::FontChanged() {
 }
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {
-    if (popupMenu_)
-        popupMenu_->RemoveFreeNotification(this);
-    popupMenu_ = menu;
-    if (popupMenu_)
-        popupMenu_->FreeNotification(this);
-}
-
-void TControl::Notification(TComponent* component) {
-    if (component == popupMenu_)
-        popupMenu_ = nullptr;
+    popupMenu_.Set(menu);
 }
 
 void TControl::SetHint(const std::string& hint) {
@@ -228,10 +174,12 @@ void TControl::SetShowHint(bool showHint) {
 void TControl::RegisterHint() {
     if (!handle_)
         return;
+    if (!HintWindow)
+        return;
     if (showHint_ && !hint_.empty())
-        Application->Hints().Add(handle_, hint_);
+        HintWindow->Add(handle_, hint_);
     else
-        Application->Hints().Remove(handle_);
+        HintWindow->Remove(handle_);
 }
 
 HWND TControl::Handle() {
@@ -278,29 +226,6 @@ void TControl::CreateParams(TCreateParams& params) {
     params.Height = Height();
 }
 
-void TControl::CreateWnd() {
-    TCreateParams params;
-    CreateParams(params);
-    const char* windowClass = params.SystemClass.c_str();
-    if (params.SystemClass.empty()) {
-        RegisterOwnClass(params.ClassName, params.ClassStyle, params.Background, params.Cursor,
-                         WindowProcedure);
-        windowClass = params.ClassName.c_str();
-    }
-    HHOOK hook = SetWindowsHookExA(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
-    creatingControl = this;
-    HWND window = CreateWindowExA(params.ExStyle, windowClass, params.Caption.c_str(), params.Style,
-                                  params.X, params.Y, params.Width, params.Height, params.WndParent,
-                                  params.Menu, GetModuleHandleA(nullptr), nullptr);
-    const DWORD error = GetLastError();
-    creatingControl = nullptr;
-    UnhookWindowsHookEx(hook);
-    if (!window)
-        throw EOSError("CreateWindowEx " + std::string(windowClass), error);
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
-    RegisterHint();
-}
-
 void TControl::DestroyHandle() {
     if (handle_)
         DestroyWindow(handle_);
@@ -313,42 +238,6 @@ void TControl::RecreateWnd() {
     CreateHandle();
 }
 
-void TControl::Attach(HWND window) {
-    handle_ = window;
-    SetPropA(window, kObjectProperty, this);
-    auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
-    if (current == WindowProcedure) {
-        defaultProc_ = DefWindowProcA;
-    } else {
-        defaultProc_ = current;
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure));
-    }
-}
-
-void TControl::Detach() {
-    if (!handle_)
-        return;
-    Application->Hints().Remove(handle_);
-    RemovePropA(handle_, kObjectProperty);
-    if (defaultProc_ != DefWindowProcA)
-        SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defaultProc_));
-    handle_ = nullptr;
-}
-
-void TControl::Dispatch(TMessage& message) {
-    if (message.Msg == WM_NCDESTROY) {
-        HWND window = handle_;
-        WNDPROC procedure = defaultProc_;
-        Detach();
-        message.Result =
-            CallWindowProcA(procedure, window, message.Msg, message.WParam, message.LParam);
-        return;
-    }
-    // A control being destroyed raises no more events.
-    if (IsDestroying() || !WndProc(message))
-        message.Result = DefaultHandler(message);
-}
-
 std::string TControl::ItemText(UINT lengthMessage, UINT textMessage, int index) {
     const LRESULT length = Perform(lengthMessage, index);
     if (length < 0)
@@ -358,150 +247,6 @@ std::string TControl::ItemText(UINT lengthMessage, UINT textMessage, int index) 
     text.resize(static_cast<size_t>(length));
     return text;
 }
-
-LRESULT TControl::DefaultHandler(TMessage& message) {
-    return CallWindowProcA(defaultProc_, handle_, message.Msg, message.WParam, message.LParam);
-}
-
-bool TControl::WndProc(TMessage& message) {
-    switch (message.Msg) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return ReflectToChild(message);
-    case WM_WINDOWPOSCHANGED:
-        UpdateBounds(*reinterpret_cast<const WINDOWPOS*>(message.LParam));
-        return false;
-    case WM_SIZE:
-        AlignControls();
-        Resize();
-        return false;
-    case WM_CONTEXTMENU:
-        if (popupMenu_ && popupMenu_->AutoPopup()) {
-            POINT p{static_cast<short>(LOWORD(message.LParam)),
-                    static_cast<short>(HIWORD(message.LParam))};
-            if (message.LParam == -1)
-                GetCursorPos(&p);
-            popupMenu_->Popup(p.x, p.y);
-            return true;
-        }
-        return false;
-    default:
-        NotifyMouse(message);
-        NotifyKey(message);
-        return false;
-    }
-}
-
-bool TControl::ReflectToChild(TMessage& message) {
-    HWND child = nullptr;
-    switch (message.Msg) {
-    case WM_NOTIFY:
-        child = reinterpret_cast<const NMHDR*>(message.LParam)->hwndFrom;
-        break;
-    case WM_DRAWITEM: {
-        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
-        child = draw->CtlType == ODT_MENU ? nullptr : draw->hwndItem;
-        break;
-    }
-    case WM_MEASUREITEM: {
-        auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
-        child = measure->CtlType == ODT_MENU ? nullptr : GetDlgItem(handle_, measure->CtlID);
-        break;
-    }
-    default:
-        child = reinterpret_cast<HWND>(message.LParam);
-        break;
-    }
-    TControl* control = child != handle_ ? FromHandle(child) : nullptr;
-    return control && !control->IsDestroying() && control->Reflected(message);
-}
-
-bool TControl::Reflected(TMessage&) {
-    return false;
-}
-
-void TControl::NotifyMouse(const TMessage& message) {
-    const int x = static_cast<short>(LOWORD(message.LParam));
-    const int y = static_cast<short>(HIWORD(message.LParam));
-    const TShiftState shift = KeyboardShiftState();
-    switch (message.Msg) {
-    case WM_LBUTTONDOWN:
-        MouseDown(TMouseButton::Left, shift, x, y);
-        break;
-    case WM_RBUTTONDOWN:
-        MouseDown(TMouseButton::Right, shift, x, y);
-        break;
-    case WM_LBUTTONUP:
-        MouseUp(TMouseButton::Left, shift, x, y);
-        break;
-    case WM_RBUTTONUP:
-        MouseUp(TMouseButton::Right, shift, x, y);
-        break;
-    case WM_LBUTTONDBLCLK:
-        DblClick();
-        break;
-    default:
-        break;
-    }
-}
-
-void TControl::NotifyKey(const TMessage& message) {
-    if (message.Msg != WM_KEYDOWN && message.Msg != WM_KEYUP)
-        return;
-    WORD key = static_cast<WORD>(message.WParam);
-    if (message.Msg == WM_KEYDOWN)
-        KeyDown(key, KeyboardShiftState());
-    else
-        KeyUp(key, KeyboardShiftState());
-}
-
-TShiftState TControl::KeyboardShiftState() {
-    TShiftState shift = 0;
-    if (GetKeyState(VK_SHIFT) < 0)
-        shift |= ssShift;
-    if (GetKeyState(VK_CONTROL) < 0)
-        shift |= ssCtrl;
-    if (GetKeyState(VK_MENU) < 0)
-        shift |= ssAlt;
-    return shift;
-}
-
-void TControl::Click() {
-    if (OnClick)
-        OnClick(this);
-}
-
-void TControl::DblClick() {
-    if (OnDblClick)
-        OnDblClick(this);
-}
-
-void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (OnMouseDown)
-        OnMouseDown(this, button, shift, x, y);
-}
-
-void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (OnMouseUp)
-        OnMouseUp(this, button, shift, x, y);
-}
-
-void TControl::KeyDown(WORD& key, TShiftState shift) {
-    if (OnKeyDown)
-        OnKeyDown(this, key, shift);
-}
-
-void TControl::KeyUp(WORD& key, TShiftState shift) {
-    if (OnKeyUp)
-        OnKeyUp(this, key, shift);
-}
-
 void TControl::Resize() {
     if (OnResize && !IsLoading())
         OnResize(this);
@@ -536,65 +281,19 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
     return SendMessageA(Handle(), msg, wParam, lParam);
 }
 
-void TControl::UpdateBounds(const WINDOWPOS& position) {
-    TRect bounds = bounds_;
-    if (!(position.flags & SWP_NOMOVE)) {
-        bounds.Right += position.x - bounds.Left;
-        bounds.Bottom += position.y - bounds.Top;
-        bounds.Left = position.x;
-        bounds.Top = position.y;
-    }
-    if (!(position.flags & SWP_NOSIZE)) {
-        bounds.Right = bounds.Left + position.cx;
-        bounds.Bottom = bounds.Top + position.cy;
-    }
-    bounds_ = bounds;
-}
-
 void TControl::AlignControls() {
     if (aligning_ || controls_.empty())
         return;
     aligning_ = true;
-    TRect free = ClientRect();
-    auto place = [&](TAlign kind, auto key, auto put) {
-        std::vector<TControl*> aligned;
-        for (TControl* c : controls_)
-            if (c->align_ == kind && c->visible_)
-                aligned.push_back(c);
-        std::stable_sort(aligned.begin(), aligned.end(),
-                         [&](TControl* a, TControl* b) { return key(a) < key(b); });
-        for (TControl* c : aligned)
-            put(c);
-    };
-    place(
-        TAlign::Top, [](TControl* c) { return c->Top(); },
-        [&](TControl* c) {
-            c->SetBounds(free.Left, free.Top, free.Width(), c->Height());
-            free.Top += c->Height();
-        });
-    place(
-        TAlign::Bottom, [](TControl* c) { return -c->BoundsRect().Bottom; },
-        [&](TControl* c) {
-            c->SetBounds(free.Left, free.Bottom - c->Height(), free.Width(), c->Height());
-            free.Bottom -= c->Height();
-        });
-    place(
-        TAlign::Left, [](TControl* c) { return c->Left(); },
-        [&](TControl* c) {
-            c->SetBounds(free.Left, free.Top, c->Width(), std::max(0, free.Height()));
-            free.Left += c->Width();
-        });
-    place(
-        TAlign::Right, [](TControl* c) { return -c->BoundsRect().Right; },
-        [&](TControl* c) {
-            c->SetBounds(free.Right - c->Width(), free.Top, c->Width(), std::max(0, free.Height()));
-            free.Right -= c->Width();
-        });
-    place(
-        TAlign::Client, [](TControl*) { return 0; },
-        [&](TControl* c) {
-            c->SetBounds(free.Left, free.Top, std::max(0, free.Width()),
-                         std::max(0, free.Height()));
-        });
+    std::vector<TAlignSlot> slots;
+    for (const TControl* child : controls_)
+        slots.push_back({child->align_, child->visible_, child->bounds_});
+    const std::vector<TRect> bounds = AlignedBounds(ClientRect(), slots);
+    // Placing a child may resize it and re-align its own children, never this list.
+    const std::vector<TControl*> children(controls_);
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->align_ != TAlign::None)
+            children[i]->SetBounds(bounds[i].Left, bounds[i].Top, bounds[i].Width(),
+                                   bounds[i].Height());
     aligning_ = false;
 }

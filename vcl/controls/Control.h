@@ -1,11 +1,13 @@
 #pragma once
 
 #include "classes/Component.h"
+#include "classes/ComponentRef.h"
 #include "classes/Events.h"
 #include "graphics/Font.h"
 #include <string>
 #include <vector>
 
+class THintWindow;
 class TPopupMenu;
 
 // A control is a window of its own. Its properties are kept in the object and
@@ -20,6 +22,8 @@ public:
 
     // The object behind a window of this program, or null.
     static TControl* FromHandle(HWND window);
+    // The tooltip that shows the hints of controls; the application sets it.
+    static THintWindow* HintWindow;
 
     TControl* Parent() const { return parent_; }
     void SetParent(TControl* parent);
@@ -123,7 +127,6 @@ protected:
     virtual void KeyUp(WORD& key, TShiftState shift);
     virtual void Resize();
     virtual void FontChanged();
-    void Notification(TComponent* component) override;
 
     // Places the aligned children inside the client area.
     void AlignControls();
@@ -132,8 +135,9 @@ protected:
     std::string caption_;
 
 private:
-    friend LRESULT CALLBACK WindowProcedure(HWND, UINT, WPARAM, LPARAM);
-    friend LRESULT CALLBACK CreationHook(int, WPARAM, LPARAM);
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT msg, WPARAM wParam,
+                                            LPARAM lParam) noexcept;
+    static LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) noexcept;
 
     void CreateHandle();
     void Attach(HWND window);
@@ -157,7 +161,7 @@ private:
     bool tabStop_ = false;
     TFont font_;
     bool parentFont_ = true;
-    TPopupMenu* popupMenu_ = nullptr;
+    TComponentRef<TPopupMenu> popupMenu_;
     std::string hint_;
     bool showHint_ = false;
     bool aligning_ = false;

@@ -1,4 +1,5 @@
 #include "forms/Application.h"
+#include "classes/HandleException.h"
 #include "forms/Form.h"
 #include <commctrl.h>
 #include <objbase.h>
@@ -12,10 +13,19 @@ TApplication& TheApplication() {
 
 TApplication* const Application = &TheApplication();
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+    TControl::HintWindow = &hints_;
+    ApplicationHandleException = [](std::exception_ptr error) {
+        Application->ShowException(error);
+    };
+}
 
 TApplication::~TApplication() {
     Destroying();
+    // The forms go while the hint window they name is still there.
+    DestroyComponents();
+    TControl::HintWindow = nullptr;
+    ApplicationHandleException = nullptr;
 }
 
 void TApplication::Initialize() {
@@ -25,14 +35,8 @@ void TApplication::Initialize() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 }
 
-void TApplication::Notification(TComponent* component) {
-    if (component == mainForm_)
-        mainForm_ = nullptr;
-}
-
 void TApplication::Run() {
     if (mainForm_) {
-        mainForm_->FreeNotification(this);
         mainForm_->Show();
     }
     while (!terminated_)
@@ -103,4 +107,14 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 
 void TApplication::ShowException(const std::exception& error) {
     MessageBox(error.what(), title_, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::ShowException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& known) {
+        ShowException(known);
+    } catch (...) {
+        MessageBox("予期しないエラーが発生しました。", title_, MB_OK | MB_ICONSTOP);
+    }
 }

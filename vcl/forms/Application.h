@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/Component.h"
+#include "classes/ComponentRef.h"
 #include "controls/HintWindow.h"
 #include <exception>
 #include <string>
@@ -22,7 +23,7 @@ public:
     template <class T> void CreateForm(T*& reference) {
         reference = new T(this);
         if (!mainForm_)
-            mainForm_ = reference;
+            mainForm_.Set(reference);
     }
     TForm* MainForm() const { return mainForm_; }
 
@@ -36,20 +37,18 @@ public:
 
     int MessageBox(const std::string& text, const std::string& caption, UINT flags);
     void ShowException(const std::exception& error);
+    void ShowException(std::exception_ptr error);
 
     THintWindow& Hints() { return hints_; }
     // The window that a message box or a popup menu belongs to.
     HWND ActiveWindow() const;
-
-protected:
-    void Notification(TComponent* component) override;
 
 private:
     bool ProcessMessage(MSG& message);
     bool HandleTabKey(const MSG& message);
 
     std::string title_;
-    TForm* mainForm_ = nullptr;
+    TComponentRef<TForm> mainForm_;
     bool terminated_ = false;
     THintWindow hints_;
 };

@@ -1,4 +1,5 @@
 #include "forms/Form.h"
+#include "classes/HandleException.h"
 #include "forms/Application.h"
 #include "menus/MainMenu.h"
 #include <vector>
@@ -7,14 +8,28 @@ namespace {
 // Asks for the deferred deletion of a form whose OnClose chose to free it.
 const UINT WM_RELEASE = WM_APP + 0x100;
 
-BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
-    if (IsWindowVisible(window) && IsWindowEnabled(window))
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-    return TRUE;
+struct TEnabledWindows {
+    std::vector<HWND> windows;
+    TCallbackErrors errors;
+};
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM found) noexcept {
+    auto& enabled = *reinterpret_cast<TEnabledWindows*>(found);
+    return enabled.errors.Run(
+        [&] {
+            if (IsWindowVisible(window) && IsWindowEnabled(window))
+                enabled.windows.push_back(window);
+            return TRUE;
+        },
+        FALSE);
 }
 } // namespace
 
 TForm::TForm(TComponent* owner) : TControl(owner) {
+    menu_.OnFreed = [this] {
+        if (HandleAllocated())
+            ::SetMenu(Handle(), nullptr);
+    };
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
 }
@@ -33,24 +48,12 @@ void TForm::LoadForm(const std::function<void()>& describe) {
 }
 
 void TForm::SetMenu(TMainMenu* menu) {
-    if (menu_)
-        menu_->RemoveFreeNotification(this);
-    menu_ = menu;
+    menu_.Set(menu);
     if (menu_) {
-        menu_->FreeNotification(this);
         if (HandleAllocated()) {
             ::SetMenu(Handle(), menu_->Handle());
             menu_->SetWindow(Handle());
         }
-    }
-}
-
-void TForm::Notification(TComponent* component) {
-    TControl::Notification(component);
-    if (component == menu_) {
-        if (HandleAllocated())
-            ::SetMenu(Handle(), nullptr);
-        menu_ = nullptr;
     }
 }
 
@@ -106,9 +109,11 @@ void TForm::Show() {
 }
 
 int TForm::ShowModal() {
-    std::vector<HWND> disabled;
+    TEnabledWindows enabled;
     EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow,
-                      reinterpret_cast<LPARAM>(&disabled));
+                      reinterpret_cast<LPARAM>(&enabled));
+    enabled.errors.RaiseIfAny();
+    const std::vector<HWND>& disabled = enabled.windows;
     HWND previous = GetActiveWindow();
     for (HWND window : disabled)
         EnableWindow(window, FALSE);

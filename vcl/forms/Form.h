@@ -49,7 +49,6 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     bool WndProc(TMessage& message) override;
-    void Notification(TComponent* component) override;
 
 private:
     TCloseAction CloseAction();
@@ -57,7 +56,7 @@ private:
 
     TPosition position_ = TPosition::Designed;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::Sizeable;
-    TMainMenu* menu_ = nullptr;
+    TComponentRef<TMainMenu> menu_;
     int modalResult_ = mrNone;
     bool modal_ = false;
 };

@@ -1,4 +1,5 @@
 #include "graphics/Font.h"
+#include "classes/ScopeExit.h"
 #include "sysutils/Exceptions.h"
 #include <cstring>
 
@@ -55,10 +56,11 @@ HFONT TFont::Handle() {
 }
 
 void TFont::Changed() {
-    if (handle_) {
-        DeleteObject(handle_);
-        handle_ = nullptr;
-    }
+    // The old font goes only once its user holds the new one.
+    const TScopeExit deleteOld([old = std::exchange(handle_, nullptr)] {
+        if (old)
+            DeleteObject(old);
+    });
     if (OnChange)
         OnChange();
 }

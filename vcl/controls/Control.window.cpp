@@ -1,0 +1,278 @@
+// How a control's window runs: the creation hook that attaches the object
+// before the first message, the one window procedure, dispatch to handlers,
+// notifications reflected to the child they came from, and the events.
+#include "controls/Control.h"
+#include "classes/HandleException.h"
+#include "controls/HintWindow.h"
+#include "menus/PopupMenu.h"
+#include "sysutils/Exceptions.h"
+
+namespace {
+const char* const kObjectProperty = "Tessaline.Control";
+
+// The control whose window is being created on this thread; the creation hook
+// attaches it to the first window made, before that window sees any message.
+thread_local TControl* creatingControl = nullptr;
+
+void RegisterOwnClass(const std::string& name, UINT style, HBRUSH background, HCURSOR cursor,
+                      WNDPROC procedure) {
+    WNDCLASSEXA existing{sizeof existing};
+    if (GetClassInfoExA(GetModuleHandleA(nullptr), name.c_str(), &existing))
+        return;
+    WNDCLASSEXA windowClass{sizeof windowClass};
+    windowClass.style = style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.hIcon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
+    windowClass.lpszClassName = name.c_str();
+    if (!RegisterClassExA(&windowClass))
+        RaiseLastOSError("RegisterClassEx " + name);
+}
+} // namespace
+
+LRESULT CALLBACK TControl::CreationHook(int code, WPARAM wParam, LPARAM lParam) noexcept {
+    if (code == HCBT_CREATEWND && creatingControl) {
+        TControl* control = creatingControl;
+        creatingControl = nullptr;
+        control->Attach(reinterpret_cast<HWND>(wParam));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK TControl::WindowProcedure(HWND window, UINT msg, WPARAM wParam,
+                                           LPARAM lParam) noexcept {
+    TControl* control = FromHandle(window);
+    if (!control)
+        return DefWindowProcA(window, msg, wParam, lParam);
+    TMessage message{msg, wParam, lParam};
+    try {
+        control->Dispatch(message);
+    } catch (...) {
+        HandleCallbackError(std::current_exception());
+    }
+    return message.Result;
+}
+
+TControl* TControl::FromHandle(HWND window) {
+    return window ? static_cast<TControl*>(GetPropA(window, kObjectProperty)) : nullptr;
+}
+
+void TControl::CreateWnd() {
+    TCreateParams params;
+    CreateParams(params);
+    const char* windowClass = params.SystemClass.c_str();
+    if (params.SystemClass.empty()) {
+        RegisterOwnClass(params.ClassName, params.ClassStyle, params.Background, params.Cursor,
+                         WindowProcedure);
+        windowClass = params.ClassName.c_str();
+    }
+    HHOOK hook = SetWindowsHookExA(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
+    creatingControl = this;
+    HWND window = CreateWindowExA(params.ExStyle, windowClass, params.Caption.c_str(), params.Style,
+                                  params.X, params.Y, params.Width, params.Height, params.WndParent,
+                                  params.Menu, GetModuleHandleA(nullptr), nullptr);
+    const DWORD error = GetLastError();
+    creatingControl = nullptr;
+    UnhookWindowsHookEx(hook);
+    if (!window)
+        throw EOSError("CreateWindowEx " + std::string(windowClass), error);
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+    RegisterHint();
+}
+
+void TControl::Attach(HWND window) {
+    handle_ = window;
+    SetPropA(window, kObjectProperty, this);
+    auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    if (current == WindowProcedure) {
+        defaultProc_ = DefWindowProcA;
+    } else {
+        defaultProc_ = current;
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure));
+    }
+}
+
+void TControl::Detach() {
+    if (!handle_)
+        return;
+    if (HintWindow)
+        HintWindow->Remove(handle_);
+    RemovePropA(handle_, kObjectProperty);
+    if (defaultProc_ != DefWindowProcA)
+        SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defaultProc_));
+    handle_ = nullptr;
+}
+
+void TControl::Dispatch(TMessage& message) {
+    if (message.Msg == WM_NCDESTROY) {
+        HWND window = handle_;
+        WNDPROC procedure = defaultProc_;
+        Detach();
+        message.Result =
+            CallWindowProcA(procedure, window, message.Msg, message.WParam, message.LParam);
+        return;
+    }
+    // A control being destroyed raises no more events.
+    if (IsDestroying() || !WndProc(message))
+        message.Result = DefaultHandler(message);
+}
+
+LRESULT TControl::DefaultHandler(TMessage& message) {
+    return CallWindowProcA(defaultProc_, handle_, message.Msg, message.WParam, message.LParam);
+}
+
+bool TControl::WndProc(TMessage& message) {
+    switch (message.Msg) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return ReflectToChild(message);
+    case WM_WINDOWPOSCHANGED:
+        UpdateBounds(*reinterpret_cast<const WINDOWPOS*>(message.LParam));
+        return false;
+    case WM_SIZE:
+        AlignControls();
+        Resize();
+        return false;
+    case WM_CONTEXTMENU:
+        if (popupMenu_ && popupMenu_->AutoPopup()) {
+            POINT p{static_cast<short>(LOWORD(message.LParam)),
+                    static_cast<short>(HIWORD(message.LParam))};
+            if (message.LParam == -1)
+                GetCursorPos(&p);
+            popupMenu_->Popup(p.x, p.y);
+            return true;
+        }
+        return false;
+    default:
+        NotifyMouse(message);
+        NotifyKey(message);
+        return false;
+    }
+}
+
+bool TControl::ReflectToChild(TMessage& message) {
+    HWND child = nullptr;
+    switch (message.Msg) {
+    case WM_NOTIFY:
+        child = reinterpret_cast<const NMHDR*>(message.LParam)->hwndFrom;
+        break;
+    case WM_DRAWITEM: {
+        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+        child = draw->CtlType == ODT_MENU ? nullptr : draw->hwndItem;
+        break;
+    }
+    case WM_MEASUREITEM: {
+        auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam);
+        child = measure->CtlType == ODT_MENU ? nullptr : GetDlgItem(handle_, measure->CtlID);
+        break;
+    }
+    default:
+        child = reinterpret_cast<HWND>(message.LParam);
+        break;
+    }
+    TControl* control = child != handle_ ? FromHandle(child) : nullptr;
+    return control && !control->IsDestroying() && control->Reflected(message);
+}
+
+bool TControl::Reflected(TMessage&) {
+    return false;
+}
+
+void TControl::NotifyMouse(const TMessage& message) {
+    const int x = static_cast<short>(LOWORD(message.LParam));
+    const int y = static_cast<short>(HIWORD(message.LParam));
+    const TShiftState shift = KeyboardShiftState();
+    switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+        MouseDown(TMouseButton::Left, shift, x, y);
+        break;
+    case WM_RBUTTONDOWN:
+        MouseDown(TMouseButton::Right, shift, x, y);
+        break;
+    case WM_LBUTTONUP:
+        MouseUp(TMouseButton::Left, shift, x, y);
+        break;
+    case WM_RBUTTONUP:
+        MouseUp(TMouseButton::Right, shift, x, y);
+        break;
+    case WM_LBUTTONDBLCLK:
+        DblClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TControl::NotifyKey(const TMessage& message) {
+    if (message.Msg != WM_KEYDOWN && message.Msg != WM_KEYUP)
+        return;
+    WORD key = static_cast<WORD>(message.WParam);
+    if (message.Msg == WM_KEYDOWN)
+        KeyDown(key, KeyboardShiftState());
+    else
+        KeyUp(key, KeyboardShiftState());
+}
+
+TShiftState TControl::KeyboardShiftState() {
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0)
+        shift |= ssAlt;
+    return shift;
+}
+
+void TControl::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::KeyDown(WORD& key, TShiftState shift) {
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
+}
+
+void TControl::KeyUp(WORD& key, TShiftState shift) {
+    if (OnKeyUp)
+        OnKeyUp(this, key, shift);
+}
+
+void TControl::UpdateBounds(const WINDOWPOS& position) {
+    TRect bounds = bounds_;
+    if (!(position.flags & SWP_NOMOVE)) {
+        bounds.Right += position.x - bounds.Left;
+        bounds.Bottom += position.y - bounds.Top;
+        bounds.Left = position.x;
+        bounds.Top = position.y;
+    }
+    if (!(position.flags & SWP_NOSIZE)) {
+        bounds.Right = bounds.Left + position.cx;
+        bounds.Bottom = bounds.Top + position.cy;
+    }
+    bounds_ = bounds;
+}
