@@ -1,6 +1,8 @@
 // The folder scan: listing a folder's pictures with their thumbnails and texts.
 #include "MainForm.h"
 #include "classes/FileStream.h"
+#include "classes/MutedEvent.h"
+#include "classes/ScopeExit.h"
 #include "controls/UpdateBatch.h"
 #include "FilterEntry.h"
 #include "forms/Application.h"
@@ -95,13 +97,10 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
         key->SetDown(false);
     ClearList();
     std::vector<std::string> unreadable;
-    try {
+    {
+        const TScopeExit endScan([this] { EndScan(); });
         ScanSelectedEntries(unreadable);
-    } catch (...) {
-        EndScan();
-        throw;
     }
-    EndScan();
     if (!unreadable.empty()) {
         std::string text = "次のファイルは画像として読み込めませんでした。";
         const size_t shown = std::min<size_t>(unreadable.size(), 20);
@@ -119,14 +118,8 @@ void TMainWindow::ScanSelectedEntries(std::vector<std::string>& unreadable) {
     auto scan = [&](int entry) {
         const std::string plugin = (*static_cast<TStringList*>(ComboBox1->Objects(entry)))[0];
         // Adding items must not reach the status bar.
-        ListView1->OnChange = nullptr;
-        try {
-            ScanFolder(ComboBox1->Items(entry), plugin, unreadable);
-        } catch (...) {
-            ListView1->OnChange = Bind(this, &TMainWindow::ListView1Change);
-            throw;
-        }
-        ListView1->OnChange = Bind(this, &TMainWindow::ListView1Change);
+        const TMutedEvent quiet(ListView1->OnChange);
+        ScanFolder(ComboBox1->Items(entry), plugin, unreadable);
     };
     if (selected == count - 1) {
         for (int entry = 0; entry < count - 1 && !CancelRequested; ++entry)
@@ -157,14 +150,10 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TSpi::PictureInfo info{};
     if (!pluginFile.empty())
         Spi1->LoadSpi(pluginFile);
-    struct TPluginRelease {
-        TSpi& spi;
-        bool loaded;
-        ~TPluginRelease() {
-            if (loaded)
-                spi.FreeSpi();
-        }
-    } release{*Spi1, !pluginFile.empty()};
+    const TScopeExit release([&] {
+        if (!pluginFile.empty())
+            Spi1->FreeSpi();
+    });
 
     TFolderListing listing;
     if (!listing.Open(FolderTree1->GetFolderPath(), Handle(), SHCONTF_NONFOLDERS))
@@ -248,9 +237,10 @@ void TMainWindow::mnuView_cancelClick(TObject*) {
 void TMainWindow::DriveComboEx1Change(TObject*) {
     if (DriveComboEx1->Drive() == FolderTree1->Drive())
         return;
-    // The tree's rebuild may move its selection; that starts no listing.
-    FolderTree1->OnChange = nullptr;
-    FolderTree1->SetDrive(DriveComboEx1->Drive());
-    FolderTree1->OnChange = Bind(this, &TMainWindow::FolderTree1Change);
+    {
+        // The tree's rebuild may move its selection; that starts no listing.
+        const TMutedEvent quiet(FolderTree1->OnChange);
+        FolderTree1->SetDrive(DriveComboEx1->Drive());
+    }
     ClearList();
 }

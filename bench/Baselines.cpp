@@ -1,8 +1,10 @@
 #include "Baselines.h"
+#include "classes/MutedEvent.h"
 #include "forms/Application.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFileFormat.h"
 #include "MainForm.h"
+#include "PictureBlocks.h"
 #include "Timing.h"
 #include <shellapi.h>
 #include <shlobj.h>
@@ -29,39 +31,18 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A decoded picture's two blocks, locked and checked as the host checks
-// them, and freed when it goes.
-class TDecoded {
-public:
-    TDecoded(HLOCAL info, HLOCAL pixels)
-        : info_(info), pixels_(pixels), infoBytes_(static_cast<unsigned char*>(GlobalLock(info))),
-          pixelBytes_(GlobalLock(pixels)) {
-        valid_ = infoBytes_ && pixelBytes_ &&
-                 CheckBitmapInfo(infoBytes_, LocalSize(info), LocalSize(pixels), layout_) ==
-                     BitmapFileError::None;
-    }
-    TDecoded(const TDecoded&) = delete;
-    TDecoded& operator=(const TDecoded&) = delete;
-    ~TDecoded() {
-        GlobalUnlock(info_);
-        GlobalUnlock(pixels_);
-        LocalFree(info_);
-        LocalFree(pixels_);
-    }
+// A decoded picture's blocks, checked as the host checks them.
+struct TDecoded {
+    TDecoded(HLOCAL info, HLOCAL pixels) : blocks(info, pixels), valid(blocks.Check(layout)) {}
 
-    bool Valid() const { return valid_; }
-    int Width() const { return layout_.Width; }
-    int Height() const { return layout_.Height; }
-    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(infoBytes_); }
-    const void* Pixels() const { return pixelBytes_; }
+    int Width() const { return layout.Width; }
+    int Height() const { return layout.Height; }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(blocks.Info()); }
+    const void* Pixels() const { return blocks.Pixels(); }
 
-private:
-    HLOCAL info_;
-    HLOCAL pixels_;
-    unsigned char* infoBytes_;
-    void* pixelBytes_;
-    BitmapFileLayout layout_;
-    bool valid_ = false;
+    TPictureBlocks blocks;
+    BitmapFileLayout layout;
+    bool valid;
 };
 
 bool CopyPixels(TBitmap& bitmap, const TDecoded& decoded) {
@@ -111,18 +92,13 @@ void PrepareCell(TMainWindow& window, TBitmap& cell) {
 // The window's lists emptied, without the status bar hearing of the items added next.
 class TQuietLists {
 public:
-    explicit TQuietLists(TMainWindow& window) : window_(window), saved_(window.ListView1->OnChange) {
-        window_.ListView1->OnChange = nullptr;
-        window_.ListView1->ClearItems();
-        window_.ImageList1->Clear();
+    explicit TQuietLists(TMainWindow& window) : quiet_(window.ListView1->OnChange) {
+        window.ListView1->ClearItems();
+        window.ImageList1->Clear();
     }
-    TQuietLists(const TQuietLists&) = delete;
-    TQuietLists& operator=(const TQuietLists&) = delete;
-    ~TQuietLists() { window_.ListView1->OnChange = saved_; }
 
 private:
-    TMainWindow& window_;
-    TLVChangeEvent saved_;
+    TMutedEvent<TLVChangeEvent> quiet_;
 };
 } // namespace
 
@@ -166,10 +142,7 @@ PluginPass DecodeAll(const std::string& pluginPath, const std::vector<std::strin
             HLOCAL info = nullptr, pixels = nullptr;
             if (plugin.Decode(path, info, pixels) == SPI_SUCCESS)
                 ++pass.decoded;
-            if (info)
-                LocalFree(info);
-            if (pixels)
-                LocalFree(pixels);
+            const TPictureBlocks freed(info, pixels);
             SusiePictureInfo described;
             plugin.Describe(path, described);
         }
@@ -203,7 +176,7 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
         if (plugin.Decode(path, info, pixels) != SPI_SUCCESS)
             continue;
         const TDecoded decoded(info, pixels);
-        if (!decoded.Valid())
+        if (!decoded.valid)
             continue;
         // The host's steps from the blocks to its bitmap: a fresh one, then the rows.
         Timed(times.section, [&] {
@@ -240,8 +213,7 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
             const HDC dc = cell.Canvas().Handle();
             SetStretchBltMode(dc, COLORONCOLOR);
             StretchBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(),
-                       picture.Canvas().Handle(), 0, 0, picture.Width(), picture.Height(),
-                       SRCCOPY);
+                       picture.Canvas().Handle(), 0, 0, picture.Width(), picture.Height(), SRCCOPY);
             GdiFlush();
         });
         // Last, so that the cell added holds the thumbnail the program draws.

@@ -215,8 +215,7 @@ void ReportPieces(TReport& report, const Series& photos, const PieceTimes& piece
     // The fastest runs: what the machine's other work added is least there.
     report.Line("photos: share of listing time outside the plug-in calls %.1f %%"
                 " (1 - baseline / listing, fastest runs), %.2f ms per file",
-                100 * (1 - baseline.min / scan.min),
-                Ms((scan.min - baseline.min) / photos.files));
+                100 * (1 - baseline.min / scan.min), Ms((scan.min - baseline.min) / photos.files));
     const double n = pieces.pictures ? pieces.pictures : 1;
     report.Line("pieces of a photo's listing in bare loops on the same decoded pictures"
                 " (%d pictures, %.1f MP on average), ms per file:",
@@ -268,9 +267,9 @@ void ReportGrowth(TReport& report, TMainWindow& window) {
                     Ms(quiet.all.*piece / count));
     };
     auto itemRow = [&](const char* name, double ItemTimes::*piece) {
-        report.Line("  %-32s %9.3f %9.3f  %9.3f %9.3f", name,
-                    Ms(drawn.first100.item.*piece / 100), Ms(drawn.all.item.*piece / count),
-                    Ms(quiet.first100.item.*piece / 100), Ms(quiet.all.item.*piece / count));
+        report.Line("  %-32s %9.3f %9.3f  %9.3f %9.3f", name, Ms(drawn.first100.item.*piece / 100),
+                    Ms(drawn.all.item.*piece / count), Ms(quiet.first100.item.*piece / 100),
+                    Ms(quiet.all.item.*piece / count));
     };
     row("ImageList_Add", &AddTimes::imageList);
     itemRow("list item: making its texts", &ItemTimes::texts);

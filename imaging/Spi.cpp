@@ -3,6 +3,7 @@
 #include "dialogs/Dialogs.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFileFormat.h"
+#include "PictureBlocks.h"
 #include <array>
 #include <cstdlib>
 
@@ -19,40 +20,11 @@ bool ReadHead(const std::string& fileName, TFileHead& head) {
     return true;
 }
 
-// The two blocks of a decoded picture, locked while they are used; the
-// host owns them and frees them, the information block first.
-class TPictureBlocks {
-public:
-    TPictureBlocks(HLOCAL info, HLOCAL pixels)
-        : info_(info), pixels_(pixels), infoBytes_(GlobalLock(info)),
-          pixelBytes_(GlobalLock(pixels)) {}
-    TPictureBlocks(const TPictureBlocks&) = delete;
-    TPictureBlocks& operator=(const TPictureBlocks&) = delete;
-    ~TPictureBlocks() {
-        GlobalUnlock(info_);
-        GlobalUnlock(pixels_);
-        LocalFree(info_);
-        LocalFree(pixels_);
-    }
-
-    const unsigned char* Info() const { return static_cast<const unsigned char*>(infoBytes_); }
-    const void* Pixels() const { return pixelBytes_; }
-    std::size_t InfoSize() const { return infoBytes_ ? LocalSize(info_) : 0; }
-    std::size_t PixelSize() const { return pixelBytes_ ? LocalSize(pixels_) : 0; }
-
-private:
-    HLOCAL info_;
-    HLOCAL pixels_;
-    void* infoBytes_;
-    void* pixelBytes_;
-};
-
 // Copies a decoded picture into the bitmap, if its header can be honest
 // about the blocks it came with.
 bool CopyPicture(TBitmap& bitmap, const TPictureBlocks& blocks) {
     BitmapFileLayout layout;
-    if (CheckBitmapInfo(blocks.Info(), blocks.InfoSize(), blocks.PixelSize(), layout) !=
-        BitmapFileError::None)
+    if (!blocks.Check(layout))
         return false;
     // A picture of the same size goes into the same true-colour pixels, which
     // saves touching new pages; any other starts fresh, for a palette or fewer

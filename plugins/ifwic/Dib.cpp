@@ -81,11 +81,11 @@ DibBlocks renderDib(const WicPicture& picture, const Progress& progress) {
     const std::size_t stride = blockSize((ULONGLONG{width} * kBgrBytes + 3) & ~3ULL);
     const std::size_t imageSize = blockSize(ULONGLONG{stride} * height);
     progress.report(0, height);
-    const ComPtr<IWICFormatConverter> bgra = picture.toBgra();
+    const TComPtr<IWICFormatConverter> bgra = picture.toBgra();
     DibBlocks dib{makeHeader(picture, imageSize), allocateLocal(imageSize)};
     {
         const LockedBlock bits(dib.bits.get());
-        renderRows(bgra.get(), width, height, stride, bits.bytes(), progress);
+        renderRows(bgra.Get(), width, height, stride, bits.bytes(), progress);
     }
     return dib;
 }

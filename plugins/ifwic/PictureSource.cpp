@@ -22,22 +22,22 @@ ULARGE_INTEGER streamSize(IStream* stream) {
     return status.cbSize;
 }
 
-ComPtr<IWICStream> createStream(IWICImagingFactory* factory) {
-    ComPtr<IWICStream> stream;
-    throwIfFailed(factory->CreateStream(stream.put()), SPI_OTHER_ERROR);
+TComPtr<IWICStream> createStream(IWICImagingFactory* factory) {
+    TComPtr<IWICStream> stream;
+    throwIfFailed(factory->CreateStream(stream.Out()), SPI_OTHER_ERROR);
     return stream;
 }
 
 // Decoders seek relative to the stream's start, so a picture inside a larger
 // file gets a stream of its own that begins where the picture does.
-ComPtr<IWICStream> openFileRegion(IWICImagingFactory* factory, LPCSTR name, long offset) {
-    ComPtr<IWICStream> file = createStream(factory);
+TComPtr<IWICStream> openFileRegion(IWICImagingFactory* factory, LPCSTR name, long offset) {
+    TComPtr<IWICStream> file = createStream(factory);
     throwIfFailed(file->InitializeFromFilename(wideFileName(name).c_str(), GENERIC_READ),
                   SPI_FILE_READ_ERROR);
     if (offset == 0) {
         return file;
     }
-    const ULARGE_INTEGER size = streamSize(file.get());
+    const ULARGE_INTEGER size = streamSize(file.Get());
     ULARGE_INTEGER start{};
     start.QuadPart = static_cast<ULONGLONG>(offset);
     if (start.QuadPart > size.QuadPart) {
@@ -45,14 +45,14 @@ ComPtr<IWICStream> openFileRegion(IWICImagingFactory* factory, LPCSTR name, long
     }
     ULARGE_INTEGER rest{};
     rest.QuadPart = size.QuadPart - start.QuadPart;
-    ComPtr<IWICStream> region = createStream(factory);
-    throwIfFailed(region->InitializeFromIStreamRegion(file.get(), start, rest),
+    TComPtr<IWICStream> region = createStream(factory);
+    throwIfFailed(region->InitializeFromIStreamRegion(file.Get(), start, rest),
                   SPI_FILE_READ_ERROR);
     return region;
 }
 
-ComPtr<IWICStream> openMemory(IWICImagingFactory* factory, LPCSTR data, long size) {
-    ComPtr<IWICStream> stream = createStream(factory);
+TComPtr<IWICStream> openMemory(IWICImagingFactory* factory, LPCSTR data, long size) {
+    TComPtr<IWICStream> stream = createStream(factory);
     // WIC only reads through the stream, whatever its signature says.
     BYTE* bytes = reinterpret_cast<BYTE*>(const_cast<char*>(data));
     throwIfFailed(stream->InitializeFromMemory(bytes, static_cast<DWORD>(size)), SPI_MEMORY_ERROR);
@@ -61,7 +61,7 @@ ComPtr<IWICStream> openMemory(IWICImagingFactory* factory, LPCSTR data, long siz
 
 } // namespace
 
-ComPtr<IWICStream> openPictureStream(IWICImagingFactory* factory, const PictureSource& source) {
+TComPtr<IWICStream> openPictureStream(IWICImagingFactory* factory, const PictureSource& source) {
     if (!source.buf || source.len < 0) {
         throw SpiError(SPI_OTHER_ERROR);
     }

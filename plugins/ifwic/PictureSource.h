@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComPtr.h"
+#include "comobj/ComPtr.h"
 
 #include <wincodec.h>
 
@@ -13,4 +13,4 @@ struct PictureSource {
 };
 
 // A WIC stream over the picture, positioned at its first byte.
-ComPtr<IWICStream> openPictureStream(IWICImagingFactory* factory, const PictureSource& source);
+TComPtr<IWICStream> openPictureStream(IWICImagingFactory* factory, const PictureSource& source);

@@ -6,10 +6,10 @@
 
 namespace {
 
-ComPtr<IWICImagingFactory> createFactory() {
-    ComPtr<IWICImagingFactory> factory;
+TComPtr<IWICImagingFactory> createFactory() {
+    TComPtr<IWICImagingFactory> factory;
     throwIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put())),
+                                   IID_IWICImagingFactory, factory.OutVoid()),
                   SPI_OTHER_ERROR);
     return factory;
 }
@@ -33,13 +33,13 @@ double knownDpi(double dpi) {
 } // namespace
 
 WicPicture::WicPicture(const PictureSource& source) : factory_(createFactory()) {
-    const ComPtr<IWICStream> stream = openPictureStream(factory_.get(), source);
-    requireKnownSignature(stream.get());
+    const TComPtr<IWICStream> stream = openPictureStream(factory_.Get(), source);
+    requireKnownSignature(stream.Get());
     // A known signature makes any failure from here on broken data.
-    throwIfFailed(factory_->CreateDecoderFromStream(stream.get(), nullptr,
-                                                    WICDecodeMetadataCacheOnDemand, decoder_.put()),
+    throwIfFailed(factory_->CreateDecoderFromStream(stream.Get(), nullptr,
+                                                    WICDecodeMetadataCacheOnDemand, decoder_.Out()),
                   SPI_OUT_OF_ORDER);
-    throwIfFailed(decoder_->GetFrame(0, frame_.put()), SPI_OUT_OF_ORDER);
+    throwIfFailed(decoder_->GetFrame(0, frame_.Out()), SPI_OUT_OF_ORDER);
     throwIfFailed(frame_->GetSize(&width_, &height_), SPI_OUT_OF_ORDER);
     if (width_ == 0 || height_ == 0) {
         throw SpiError(SPI_OUT_OF_ORDER);
@@ -49,11 +49,10 @@ WicPicture::WicPicture(const PictureSource& source) : factory_(createFactory()) 
 UINT WicPicture::bitsPerPixel() const {
     WICPixelFormatGUID format{};
     throwIfFailed(frame_->GetPixelFormat(&format), SPI_OUT_OF_ORDER);
-    ComPtr<IWICComponentInfo> component;
-    throwIfFailed(factory_->CreateComponentInfo(format, component.put()), SPI_NOT_SUPPORT);
-    ComPtr<IWICPixelFormatInfo> pixelFormat;
-    throwIfFailed(component->QueryInterface(IID_IWICPixelFormatInfo,
-                                            reinterpret_cast<void**>(pixelFormat.put())),
+    TComPtr<IWICComponentInfo> component;
+    throwIfFailed(factory_->CreateComponentInfo(format, component.Out()), SPI_NOT_SUPPORT);
+    TComPtr<IWICPixelFormatInfo> pixelFormat;
+    throwIfFailed(component->QueryInterface(IID_IWICPixelFormatInfo, pixelFormat.OutVoid()),
                   SPI_NOT_SUPPORT);
     UINT bits = 0;
     throwIfFailed(pixelFormat->GetBitsPerPixel(&bits), SPI_NOT_SUPPORT);
@@ -69,11 +68,11 @@ Resolution WicPicture::resolution() const {
     return {knownDpi(x), knownDpi(y)};
 }
 
-ComPtr<IWICFormatConverter> WicPicture::toBgra() const {
-    ComPtr<IWICFormatConverter> converter;
-    throwIfFailed(factory_->CreateFormatConverter(converter.put()), SPI_OTHER_ERROR);
+TComPtr<IWICFormatConverter> WicPicture::toBgra() const {
+    TComPtr<IWICFormatConverter> converter;
+    throwIfFailed(factory_->CreateFormatConverter(converter.Out()), SPI_OTHER_ERROR);
     // A pixel format WIC decodes but cannot convert is one this plug-in does not read.
-    throwIfFailed(converter->Initialize(frame_.get(), GUID_WICPixelFormat32bppBGRA,
+    throwIfFailed(converter->Initialize(frame_.Get(), GUID_WICPixelFormat32bppBGRA,
                                         WICBitmapDitherTypeNone, nullptr, 0.0,
                                         WICBitmapPaletteTypeCustom),
                   SPI_NOT_SUPPORT);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ComApartment.h"
-#include "ComPtr.h"
+#include "comobj/ComPtr.h"
 #include "PictureSource.h"
 
 #include <wincodec.h>
@@ -25,14 +25,14 @@ public:
     Resolution resolution() const;
     // The frame as 32-bit BGRA with straight alpha, which WIC reaches from
     // every source format (it cannot go straight to 24-bit from all of them).
-    ComPtr<IWICFormatConverter> toBgra() const;
+    TComPtr<IWICFormatConverter> toBgra() const;
 
 private:
     // First in, last out: COM outlives every pointer below.
     ComApartment apartment_;
-    ComPtr<IWICImagingFactory> factory_;
-    ComPtr<IWICBitmapDecoder> decoder_;
-    ComPtr<IWICBitmapFrameDecode> frame_;
+    TComPtr<IWICImagingFactory> factory_;
+    TComPtr<IWICBitmapDecoder> decoder_;
+    TComPtr<IWICBitmapFrameDecode> frame_;
     UINT width_ = 0;
     UINT height_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 #include "MainForm.h"
 #include "MessagePump.h"
+#include "WindowBounds.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -45,13 +46,6 @@ void PrintTo(const MenuLine& line, std::ostream* out) {
     }
 }
 
-TRect InParent(TControl& control) {
-    RECT r;
-    GetWindowRect(control.Handle(), &r);
-    MapWindowPoints(nullptr, GetParent(control.Handle()), reinterpret_cast<POINT*>(&r), 2);
-    return TRect::From(r);
-}
-
 struct MainWindowFixture : testing::Test {
     TMainWindow window{nullptr};
     MainWindowFixture() {
@@ -77,14 +71,14 @@ TEST_F(MainWindowFixture, WindowIsCentredAndCaptioned) {
 
 TEST_F(MainWindowFixture, PanesFillTheClientArea) {
     const int w = window.ClientWidth(), h = window.ClientHeight();
-    EXPECT_EQ(InParent(*window.Panel1), (TRect{0, 0, w, 28}));
-    EXPECT_EQ(InParent(*window.StatusBar1), (TRect{0, h - 18, w, h}));
-    EXPECT_EQ(InParent(*window.Panel2), (TRect{0, 28, 155, h - 18}));
-    EXPECT_EQ(InParent(*window.Splitter1), (TRect{155, 28, 158, h - 18}));
-    EXPECT_EQ(InParent(*window.Panel3), (TRect{158, 28, w, h - 18}));
-    EXPECT_EQ(InParent(*window.DriveComboEx1).Left, 0);
-    EXPECT_EQ(InParent(*window.DriveComboEx1).Top, 4);
-    EXPECT_EQ(InParent(*window.ComboBox1).Left, 158);
+    EXPECT_EQ(BoundsInParent(*window.Panel1), (TRect{0, 0, w, 28}));
+    EXPECT_EQ(BoundsInParent(*window.StatusBar1), (TRect{0, h - 18, w, h}));
+    EXPECT_EQ(BoundsInParent(*window.Panel2), (TRect{0, 28, 155, h - 18}));
+    EXPECT_EQ(BoundsInParent(*window.Splitter1), (TRect{155, 28, 158, h - 18}));
+    EXPECT_EQ(BoundsInParent(*window.Panel3), (TRect{158, 28, w, h - 18}));
+    EXPECT_EQ(BoundsInParent(*window.DriveComboEx1).Left, 0);
+    EXPECT_EQ(BoundsInParent(*window.DriveComboEx1).Top, 4);
+    EXPECT_EQ(BoundsInParent(*window.ComboBox1).Left, 158);
     EXPECT_EQ(window.Bevel1->Width(), 640);
 }
 
@@ -148,7 +142,7 @@ TEST_F(MainWindowFixture, ToolbarButtonsStandInTheirGroups) {
         {window.sbDownSort, 554, "降順", 3, false, false},
     };
     for (const auto& b : buttons) {
-        EXPECT_EQ(InParent(*b.button), (TRect{b.left, 4, b.left + 24, 28})) << b.hint;
+        EXPECT_EQ(BoundsInParent(*b.button), (TRect{b.left, 4, b.left + 24, 28})) << b.hint;
         EXPECT_EQ(b.button->Hint(), b.hint);
         EXPECT_TRUE(b.button->ShowHint());
         EXPECT_EQ(b.button->GroupIndex(), b.group) << b.hint;

@@ -1,7 +1,7 @@
 // Starts tessaline.exe as a user would and looks at it from outside.
-#include "BitmapSamples.h"
 #include "DialogAnswerer.h"
 #include "Input.h"
+#include "BitmapSamples.h"
 #include "MessagePump.h"
 #include "TempFolder.h"
 #include <algorithm>

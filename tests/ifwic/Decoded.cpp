@@ -1,4 +1,5 @@
 #include "Decoded.h"
+#include "PictureBlocks.h"
 #include "SpiPlugin.h"
 
 #include <algorithm>
@@ -7,17 +8,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::vector<BYTE> copyOf(HLOCAL block) {
-    std::vector<BYTE> bytes(LocalSize(block));
-    const void* locked = LocalLock(block);
-    if (!locked) {
-        throw std::runtime_error("cannot lock a block GetPicture handed out");
-    }
-    std::memcpy(bytes.data(), locked, bytes.size());
-    LocalUnlock(block);
-    return bytes;
-}
 
 int overWhite(BYTE colour, BYTE alpha) {
     return (colour * alpha + 255 * (255 - alpha) + 127) / 255;
@@ -34,16 +24,12 @@ Decoded::Decoded(const PictureInput& input, SusieProgressCallback progress, long
     HLOCAL rows = nullptr;
     result_ = SpiPlugin::loaded().getPicture(input.buf(), input.len(), input.flag(), &info, &rows,
                                              progress, data);
-    header_.reset(info);
-    bits_.reset(rows);
-    if (header_) {
-        const std::vector<BYTE> headerBytes = copyOf(info);
-        std::memcpy(&header_copy_, headerBytes.data(),
-                    std::min(headerBytes.size(), sizeof header_copy_));
-    }
-    if (bits_) {
-        rows_ = copyOf(rows);
-    }
+    handedOut_ = info || rows;
+    const TPictureBlocks blocks(info, rows);
+    if (blocks.Info())
+        std::memcpy(&header_copy_, blocks.Info(), std::min(blocks.InfoSize(), sizeof header_copy_));
+    if (blocks.Pixels())
+        rows_.assign(blocks.Pixels(), blocks.Pixels() + blocks.PixelSize());
 }
 
 Bgr Decoded::pixel(UINT x, UINT y) const {

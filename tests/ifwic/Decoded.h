@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 struct Bgr {
@@ -21,20 +20,14 @@ public:
                      long data = 0);
 
     int result() const { return result_; }
-    bool handedOutNothing() const { return !header_ && !bits_; }
+    bool handedOutNothing() const { return !handedOut_; }
     const BITMAPINFOHEADER& header() const { return header_copy_; }
     // y counts from the top, whichever way the rows are stored.
     Bgr pixel(UINT x, UINT y) const;
 
 private:
-    struct LocalFreer {
-        void operator()(HLOCAL block) const { LocalFree(block); }
-    };
-    using Block = std::unique_ptr<void, LocalFreer>;
-
     int result_;
-    Block header_;
-    Block bits_;
+    bool handedOut_;
     BITMAPINFOHEADER header_copy_{};
     std::vector<BYTE> rows_;
 };

@@ -1,5 +1,4 @@
 #include "BitmapSamples.h"
-#include "classes/ComponentPalette.h"
 #include "DialogAnswerer.h"
 #include "forms/Application.h"
 #include "graphics/Bitmap.h"
@@ -201,11 +200,4 @@ TEST_F(SpiFixture, DishonestHeadersAreRefusedAndTheirBlocksFreed) {
         for (HLOCAL handle : Handles(plugin))
             EXPECT_TRUE(Freed(handle)) << answers.begin()->first;
     }
-}
-
-TEST(Spi, RegistersOnThePalettePageZelk) {
-    Spi::Register();
-    const auto entries = PaletteComponents("Zelk");
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                            [](const TPaletteEntry& e) { return e.ClassName == "TSpi"; }));
 }

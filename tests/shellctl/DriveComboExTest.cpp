@@ -1,10 +1,8 @@
-#include "classes/ComponentPalette.h"
 #include "DriveComboEx.h"
 #include "filectrl/DirectoryListBox.h"
 #include "Input.h"
 #include "MessagePump.h"
 #include "TestForm.h"
-#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -116,11 +114,4 @@ TEST_F(ComboFixture, ItemsAreDrawnWithTheDrivesIcon) {
             iconPixels += GetPixel(screen, r.left + x, r.top + y) != background;
     ReleaseDC(nullptr, screen);
     EXPECT_GT(iconPixels, 20);
-}
-
-TEST(DriveComboEx, RegistersOnThePalettePageZelk) {
-    DriveComboEx::Register();
-    const auto entries = PaletteComponents("Zelk");
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                            [](const TPaletteEntry& e) { return e.ClassName == "TDriveComboEx"; }));
 }

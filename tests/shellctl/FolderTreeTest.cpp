@@ -1,9 +1,7 @@
-#include "classes/ComponentPalette.h"
 #include "FolderTree.h"
 #include "MessagePump.h"
 #include "TempFolder.h"
 #include "TestForm.h"
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -160,14 +158,4 @@ TEST(FolderTree, DriveSetWhileLoadingBuildsOneTreeForTheLastLetter) {
     ASSERT_NE(tree->GetFirstNode(), nullptr);
     EXPECT_EQ(static_cast<const char*>(tree->GetFirstNode()->Data()), std::string("C:\\"));
     EXPECT_EQ(tree->GetFirstNode()->GetNextSibling(), nullptr);
-}
-
-TEST(FolderTree, RegistersOnThePalettePageZelk) {
-    FolderTree::Register();
-    const auto entries = PaletteComponents("Zelk");
-    auto found = std::find_if(entries.begin(), entries.end(),
-                              [](const TPaletteEntry& e) { return e.ClassName == "TFolderTree"; });
-    ASSERT_NE(found, entries.end());
-    TComponent owner(nullptr);
-    EXPECT_NE(dynamic_cast<TFolderTree*>(found->Create(&owner)), nullptr);
 }

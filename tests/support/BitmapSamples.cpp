@@ -407,11 +407,17 @@ std::uint32_t SampleColor(const BitmapSample& sample, int x, int y) {
 std::vector<BitmapSample> BitmapSampleKinds() {
     using H = SampleHeader;
     using C = SampleCompression;
-    BitmapSample shortTable = Kind("info-8-short-table", H::Info, 8);
+    // What loading keeps: the depth of a table or of 24 bits, 5-5-5 for 16
+    // bits, 32 bits for any picture whose colours come through masks.
+    const auto loads = [](BitmapSample sample, int depth) {
+        sample.LoadedDepth = depth;
+        return sample;
+    };
+    BitmapSample shortTable = loads(Kind("info-8-short-table", H::Info, 8), 8);
     shortTable.ColorsUsed = 20;
     shortTable.Width = 9;
     shortTable.Height = 6; // some indices are past the table
-    BitmapSample longRuns = Kind("info-rle8-long-runs", H::Info, 8, C::Rle8);
+    BitmapSample longRuns = loads(Kind("info-rle8-long-runs", H::Info, 8, C::Rle8), 8);
     longRuns.Width = 600;
     longRuns.Height = 2;
     longRuns.Pattern = [](int x, int y) -> std::uint32_t {
@@ -425,31 +431,31 @@ std::vector<BitmapSample> BitmapSampleKinds() {
     const Masks rgbx{{0x000000FF, 0x0000FF00, 0x00FF0000}};
     const Masks rgb555{{0x7C00, 0x03E0, 0x001F}};
     return {
-        Kind("core-1", H::Core, 1),
-        Kind("core-4", H::Core, 4),
-        Kind("core-8", H::Core, 8),
-        Kind("core-24", H::Core, 24),
-        Kind("info-1", H::Info, 1),
-        Kind("info-4", H::Info, 4),
-        Kind("info-8", H::Info, 8),
-        Kind("info-16", H::Info, 16),
-        Kind("info-24", H::Info, 24),
-        Kind("info-32", H::Info, 32),
+        loads(Kind("core-1", H::Core, 1), 1),
+        loads(Kind("core-4", H::Core, 4), 4),
+        loads(Kind("core-8", H::Core, 8), 8),
+        loads(Kind("core-24", H::Core, 24), 24),
+        loads(Kind("info-1", H::Info, 1), 1),
+        loads(Kind("info-4", H::Info, 4), 4),
+        loads(Kind("info-8", H::Info, 8), 8),
+        loads(Kind("info-16", H::Info, 16), 15),
+        loads(Kind("info-24", H::Info, 24), 24),
+        loads(Kind("info-32", H::Info, 32), 32),
         shortTable,
-        Kind("info-16-bitfields-565", H::Info, 16, C::BitFields),
-        WithMasks(Kind("info-32-bitfields-rgbx", H::Info, 32, C::BitFields), rgbx),
-        RleKind("info-rle8", H::Info, 8),
-        RleKind("info-rle4", H::Info, 4),
+        loads(Kind("info-16-bitfields-565", H::Info, 16, C::BitFields), 32),
+        loads(WithMasks(Kind("info-32-bitfields-rgbx", H::Info, 32, C::BitFields), rgbx), 32),
+        loads(RleKind("info-rle8", H::Info, 8), 8),
+        loads(RleKind("info-rle4", H::Info, 4), 4),
         longRuns,
-        Kind("v4-24", H::V4, 24),
-        WithMasks(Kind("v4-16-bitfields-555", H::V4, 16, C::BitFields), rgb555),
-        Kind("v5-8", H::V5, 8),
-        WithMasks(Kind("v5-32-bitfields-rgbx", H::V5, 32, C::BitFields), rgbx),
-        RleKind("v5-rle4", H::V5, 4),
-        TopDown(Kind("info-1", H::Info, 1)),
-        TopDown(Kind("info-8", H::Info, 8)),
-        TopDown(Kind("info-24", H::Info, 24)),
-        TopDown(Kind("v5-16-bitfields-565", H::V5, 16, C::BitFields)),
+        loads(Kind("v4-24", H::V4, 24), 24),
+        loads(WithMasks(Kind("v4-16-bitfields-555", H::V4, 16, C::BitFields), rgb555), 32),
+        loads(Kind("v5-8", H::V5, 8), 8),
+        loads(WithMasks(Kind("v5-32-bitfields-rgbx", H::V5, 32, C::BitFields), rgbx), 32),
+        loads(RleKind("v5-rle4", H::V5, 4), 4),
+        loads(TopDown(Kind("info-1", H::Info, 1)), 1),
+        loads(TopDown(Kind("info-8", H::Info, 8)), 8),
+        loads(TopDown(Kind("info-24", H::Info, 24)), 24),
+        loads(TopDown(Kind("v5-16-bitfields-565", H::V5, 16, C::BitFields)), 32),
     };
 }
 

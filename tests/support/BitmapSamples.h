@@ -35,6 +35,9 @@ struct BitmapSample {
     int ColorsUsed = 0;
     // Empty: a pattern that differs from pixel to pixel.
     SamplePattern Pattern;
+    // The depth a bitmap keeps when it loads the file: 1, 4, 8, 15 (16 bits
+    // of 5-5-5), 24 or 32.
+    int LoadedDepth = 24;
 };
 
 // How GoogleTest names a sample in its messages.

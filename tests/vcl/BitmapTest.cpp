@@ -13,24 +13,15 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// The depth LoadFromFile keeps for each kind of file.
 TPixelFormat ExpectedFormat(const BitmapSample& sample) {
-    if (sample.Compression == SampleCompression::BitFields)
-        return TPixelFormat::pf32bit;
-    switch (sample.BitCount) {
-    case 1:
-        return TPixelFormat::pf1bit;
-    case 4:
-        return TPixelFormat::pf4bit;
-    case 8:
-        return TPixelFormat::pf8bit;
-    case 16:
-        return TPixelFormat::pf15bit;
-    case 24:
-        return TPixelFormat::pf24bit;
-    default:
-        return TPixelFormat::pf32bit;
-    }
+    const std::pair<int, TPixelFormat> formats[] = {
+        {1, TPixelFormat::pf1bit},   {4, TPixelFormat::pf4bit},   {8, TPixelFormat::pf8bit},
+        {15, TPixelFormat::pf15bit}, {24, TPixelFormat::pf24bit}, {32, TPixelFormat::pf32bit},
+    };
+    for (const auto& [depth, format] : formats)
+        if (depth == sample.LoadedDepth)
+            return format;
+    throw std::invalid_argument("no format of depth " + std::to_string(sample.LoadedDepth));
 }
 
 int BitsOf(TPixelFormat format) {

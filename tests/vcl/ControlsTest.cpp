@@ -1,5 +1,6 @@
 #include "buttons/SpeedButton.h"
 #include "comctrls/StatusBar.h"
+#include "controls/Align.h"
 #include "extctrls/Panel.h"
 #include "extctrls/Splitter.h"
 #include "forms/Application.h"
@@ -7,19 +8,13 @@
 #include "MessagePump.h"
 #include "stdctrls/ComboBox.h"
 #include "TestForm.h"
+#include "WindowBounds.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-TRect WindowBoundsInParent(TControl& control) {
-    RECT r;
-    GetWindowRect(control.Handle(), &r);
-    MapWindowPoints(nullptr, GetParent(control.Handle()), reinterpret_cast<POINT*>(&r), 2);
-    return TRect::From(r);
-}
-
 template <class T> T* Add(TTestForm& form, TControl* parent, TAlign align, int size) {
     auto* control = new T(&form);
     control->SetBounds(0, 0, size, size);
@@ -50,14 +45,48 @@ struct Layout {
 
 TEST(Controls, AlignedChildrenShareTheClientArea) {
     Layout layout;
-    EXPECT_EQ(WindowBoundsInParent(*layout.top), (TRect{0, 0, 632, 28}));
-    EXPECT_EQ(WindowBoundsInParent(*layout.status), (TRect{0, 416, 632, 434}));
-    EXPECT_EQ(WindowBoundsInParent(*layout.left), (TRect{0, 28, 155, 416}));
-    EXPECT_EQ(WindowBoundsInParent(*layout.splitter), (TRect{155, 28, 158, 416}));
-    EXPECT_EQ(WindowBoundsInParent(*layout.client), (TRect{158, 28, 632, 416}));
+    EXPECT_EQ(BoundsInParent(*layout.top), (TRect{0, 0, 632, 28}));
+    EXPECT_EQ(BoundsInParent(*layout.status), (TRect{0, 416, 632, 434}));
+    EXPECT_EQ(BoundsInParent(*layout.left), (TRect{0, 28, 155, 416}));
+    EXPECT_EQ(BoundsInParent(*layout.splitter), (TRect{155, 28, 158, 416}));
+    EXPECT_EQ(BoundsInParent(*layout.client), (TRect{158, 28, 632, 416}));
 
     layout.form.SetClientSize(700, 500);
-    EXPECT_EQ(WindowBoundsInParent(*layout.client), (TRect{158, 28, 700, 482}));
+    EXPECT_EQ(BoundsInParent(*layout.client), (TRect{158, 28, 700, 482}));
+}
+
+TEST(Controls, AlignmentPlacesEachKindInItsTurnAndTheClientInWhatIsLeft) {
+    const TRect client{0, 0, 200, 100};
+    using A = TAlign;
+    struct Case {
+        const char* what;
+        std::vector<TAlignSlot> slots;
+        std::vector<TRect> placed;
+    };
+    const Case cases[] = {
+        {"tops stack in the order of their tops",
+         {{A::Top, true, {0, 50, 10, 60}}, {A::Top, true, {0, 0, 10, 20}}},
+         {{0, 20, 200, 30}, {0, 0, 200, 20}}},
+        {"bottom, then left and right inside what the top and bottom leave",
+         {{A::Bottom, true, {0, 0, 5, 10}},
+          {A::Left, true, {0, 0, 30, 5}},
+          {A::Right, true, {0, 0, 40, 5}},
+          {A::Top, true, {0, 0, 5, 15}}},
+         {{0, 90, 200, 100}, {0, 15, 30, 90}, {160, 15, 200, 90}, {0, 0, 200, 15}}},
+        {"the client fills the rest; hidden and unaligned keep their bounds",
+         {{A::Client, true, {0, 0, 1, 1}},
+          {A::Left, false, {3, 3, 50, 50}},
+          {A::None, true, {7, 7, 9, 9}},
+          {A::Left, true, {0, 0, 60, 1}}},
+         {{60, 0, 200, 100}, {3, 3, 50, 50}, {7, 7, 9, 9}, {0, 0, 60, 100}}},
+        {"a client squeezed out gets no negative size",
+         {{A::Left, true, {0, 0, 150, 1}},
+          {A::Right, true, {0, 0, 150, 1}},
+          {A::Client, true, {0, 0, 1, 1}}},
+         {{0, 0, 150, 100}, {50, 0, 200, 100}, {150, 0, 150, 100}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AlignedBounds(client, c.slots), c.placed) << c.what;
 }
 
 TEST(Controls, DraggingTheSplitterResizesThePaneBeforeIt) {
@@ -71,7 +100,7 @@ TEST(Controls, DraggingTheSplitterResizesThePaneBeforeIt) {
     SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grip.x + 45, grip.y));
     SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(grip.x + 45, grip.y));
     EXPECT_EQ(layout.left->Width(), 200);
-    EXPECT_EQ(WindowBoundsInParent(*layout.client).Left, 203);
+    EXPECT_EQ(BoundsInParent(*layout.client).Left, 203);
 }
 
 TEST(Controls, ChildrenTakeTheFormsFont) {

@@ -1,3 +1,4 @@
+#include "PictureBlocks.h"
 #include "Susie.h"
 #include "TempFolder.h"
 #include "TestPlugin.h"
@@ -47,20 +48,6 @@ private:
     std::unique_ptr<std::remove_pointer_t<HMODULE>, Freer> module_;
 };
 
-// The bytes of a block the plug-in handed out, which is then freed as a host frees it.
-std::vector<BYTE> takeBlock(HLOCAL block) {
-    std::vector<BYTE> bytes(block ? LocalSize(block) : 0);
-    if (!bytes.empty()) {
-        const void* locked = LocalLock(block);
-        std::memcpy(bytes.data(), locked, bytes.size());
-        LocalUnlock(block);
-    }
-    if (block) {
-        LocalFree(block);
-    }
-    return bytes;
-}
-
 // A picture GetPicture handed out, copied and freed.
 struct Picture {
     int result = -1;
@@ -108,8 +95,11 @@ Picture pictureOf(const Loaded& plugin, const char* file = "C:\\a.tst",
     Picture picture;
     picture.result =
         plugin.getPicture()(file, 0, 0, &picture.infoHandle, &picture.pixelHandle, progress, data);
-    picture.info = takeBlock(picture.infoHandle);
-    picture.pixels = takeBlock(picture.pixelHandle);
+    const TPictureBlocks blocks(picture.infoHandle, picture.pixelHandle);
+    if (blocks.Info())
+        picture.info.assign(blocks.Info(), blocks.Info() + blocks.InfoSize());
+    if (blocks.Pixels())
+        picture.pixels.assign(blocks.Pixels(), blocks.Pixels() + blocks.PixelSize());
     return picture;
 }
 

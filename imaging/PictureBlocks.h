@@ -1,0 +1,31 @@
+#pragma once
+
+#include "graphics/BitmapFileFormat.h"
+#include <cstddef>
+#include <windows.h>
+
+// The two memory blocks of a picture that a plug-in decoded: the header and
+// colour table, and the rows. They are locked while this lives and freed with
+// it, the information block first, as the plug-in interface asks of a host.
+class TPictureBlocks {
+public:
+    // Takes both blocks over; either may be null.
+    TPictureBlocks(HLOCAL info, HLOCAL pixels);
+    TPictureBlocks(const TPictureBlocks&) = delete;
+    TPictureBlocks& operator=(const TPictureBlocks&) = delete;
+    ~TPictureBlocks();
+
+    const unsigned char* Info() const { return infoBytes_; }
+    const unsigned char* Pixels() const { return pixelBytes_; }
+    std::size_t InfoSize() const { return infoBytes_ ? LocalSize(info_) : 0; }
+    std::size_t PixelSize() const { return pixelBytes_ ? LocalSize(pixels_) : 0; }
+    // Whether the header is honest about the blocks it came with, as a bitmap
+    // file's header must be about the file; layout is what it describes.
+    bool Check(BitmapFileLayout& layout) const;
+
+private:
+    HLOCAL info_;
+    HLOCAL pixels_;
+    const unsigned char* infoBytes_;
+    const unsigned char* pixelBytes_;
+};
