@@ -13,6 +13,8 @@ const int PluginInfoSize = 128;
 
 TMainWindow::TMainWindow(TComponent* owner) : TForm(owner) {
     LoadForm([this] { DescribeForm(); });
+    // The tree shows the drive that the drive list took when it was made,
+    // not the one the description names.
     FolderTree1->SetDrive(DriveComboEx1->Drive());
     BuildFilterList();
 }
