@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the bitmap file check on the host with libFuzzer (clang, address and
-# undefined-behaviour sanitizers), seeded with the sample generator's files.
+# undefined-behaviour sanitizers), seeded with the sample generator's files and
+# with the inputs of past findings (tests/fuzz/regressions), which run first.
 # Usage: fuzz-bmp.sh [seconds]   (default 60; BUILD_DIR picks the build folder)
 # Works in BUILD_DIR/fuzz; a crash leaves its input in fuzz/crashes and fails.
 set -euo pipefail
@@ -18,4 +19,4 @@ clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=
 
 # New finds go to corpus, which later runs start from.
 "$work/bitmap-fuzz" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-    -artifact_prefix="$work/crashes/" "$work/corpus" "$work/seeds"
+    -artifact_prefix="$work/crashes/" "$work/corpus" "$work/seeds" "$root/tests/fuzz/regressions"

@@ -11,7 +11,7 @@ namespace {
 
 void Require(bool kept, const char* promise) {
     if (!kept) {
-        std::fprintf(stderr, "CheckBitmapFile broke its promise: %s\n", promise);
+        std::fprintf(stderr, "A bitmap check broke its promise: %s\n", promise);
         std::abort();
     }
 }

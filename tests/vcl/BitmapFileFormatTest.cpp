@@ -249,3 +249,70 @@ TEST(BitmapFileFormat, TakesTheSmallestFileAndNotAByteLess) {
         EXPECT_NE(CheckBitmapFile(smallest.data(), size, layout), BitmapFileError::None);
     }
 }
+
+namespace {
+
+// A sample file as a decoder hands it over: the header and colours, the rows apart.
+struct DecodedBlocks {
+    Bytes info;
+    std::size_t pixelSize;
+};
+
+DecodedBlocks AsBlocks(const Bytes& file) {
+    const std::size_t pixelOffset = file[O::PixelOffset] | file[O::PixelOffset + 1] << 8;
+    return {Bytes(file.begin() + 14, file.begin() + pixelOffset), file.size() - pixelOffset};
+}
+
+struct BlockCase {
+    const char* name;
+    const char* kind;
+    std::function<void(DecodedBlocks&)> change;
+    BitmapFileError error;
+};
+
+constexpr std::size_t kInfoImageSize = O::ImageSize - 14;
+
+void NoImageSize(DecodedBlocks& blocks) {
+    PutU32(blocks.info, kInfoImageSize, 0);
+}
+
+} // namespace
+
+TEST(BitmapFileFormat, ChecksADecodersBlocks) {
+    using E = BitmapFileError;
+    const BlockCase cases[] = {
+        {"true colour", "info-24", [](DecodedBlocks&) {}, E::None},
+        {"RLE8 without its size", "info-rle8", NoImageSize, E::None},
+        {"rows one byte short", "info-24", [](DecodedBlocks& b) { --b.pixelSize; },
+         E::PixelDataTruncated},
+        {"RLE longer than its block", "info-rle8", [](DecodedBlocks& b) { --b.pixelSize; },
+         E::PixelDataTruncated},
+        // Found by the fuzzer: no size and no rows gave a picture of no bytes.
+        {"RLE8 without its size or rows", "info-rle8",
+         [](DecodedBlocks& b) {
+             NoImageSize(b);
+             b.pixelSize = 0;
+         },
+         E::PixelDataTruncated},
+        {"RLE4 without its size or rows", "info-rle4",
+         [](DecodedBlocks& b) {
+             NoImageSize(b);
+             b.pixelSize = 0;
+         },
+         E::PixelDataTruncated},
+        {"no information", "info-24", [](DecodedBlocks& b) { b.info.clear(); }, E::TooShort},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedBlocks blocks = AsBlocks(KindFile(c.kind));
+        c.change(blocks);
+        BitmapFileLayout layout;
+        ASSERT_EQ(CheckBitmapInfo(blocks.info.data(), blocks.info.size(), blocks.pixelSize, layout),
+                  c.error);
+        if (c.error == E::None) {
+            EXPECT_EQ(layout.PixelOffset, 0u);
+            EXPECT_GT(layout.PixelSize, 0u);
+            EXPECT_LE(layout.PixelSize, blocks.pixelSize);
+        }
+    }
+}

@@ -250,7 +250,8 @@ BitmapFileError MeasurePixels(const HeaderFields& fields, std::uint64_t availabl
         needed = static_cast<std::uint64_t>(layout.RowSize) * layout.Height;
         break;
     }
-    if (needed > available)
+    // An empty block holds no picture, even where no size is given.
+    if (needed == 0 || needed > available)
         return BitmapFileError::PixelDataTruncated;
     layout.PixelSize = static_cast<std::size_t>(needed);
     return BitmapFileError::None;
