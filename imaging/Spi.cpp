@@ -22,16 +22,19 @@ bool ReadHead(const std::string& fileName, TFileHead& head) {
 
 // Copies a decoded picture into the bitmap, if its header can be honest
 // about the blocks it came with.
-bool CopyPicture(TBitmap& bitmap, const TPictureBlocks& blocks) {
-    BitmapFileLayout layout;
+bool CopyPicture(TBitmap& bitmap, const TPictureBlocks& blocks, BitmapFileLayout& layout) {
     if (!blocks.Check(layout))
         return false;
-    // A picture of the same size goes into the same true-colour pixels, which
-    // saves touching new pages; any other starts fresh, for a palette or fewer
-    // bits would bend its colours and the old pixels need no copying.
+    // A picture of the same size that sets every pixel goes into the same
+    // true-colour pixels, which saves touching new pages. Any other starts
+    // fresh: a palette or fewer bits would bend its colours, and RLE data
+    // that skips pixels would leave the previous picture showing there.
     const bool trueColour = bitmap.PixelFormat() == TPixelFormat::pf24bit ||
                             bitmap.PixelFormat() == TPixelFormat::pf32bit;
-    if (!trueColour || bitmap.Width() != layout.Width || bitmap.Height() != layout.Height)
+    const bool setsEveryPixel = layout.Compression == BitmapCompression::Rgb ||
+                                layout.Compression == BitmapCompression::BitFields;
+    if (!trueColour || !setsEveryPixel || bitmap.Width() != layout.Width ||
+        bitmap.Height() != layout.Height)
         bitmap.Assign(TBitmap());
     bitmap.SetSize(layout.Width, layout.Height);
     // Rows stored top-down come out the right way up; GDI reads the header's sign.
@@ -103,7 +106,7 @@ int TSpi::GetPicture(char* buf, long len, unsigned int flag, HLOCAL* pHBInfo, HL
     return FGetPicture ? FGetPicture(buf, len, flag, pHBInfo, pHBm, lpPrgressCallback, lData) : -1;
 }
 
-int TSpi::GetBitmap(TBitmap* bitmap, const std::string& fileName) {
+int TSpi::GetBitmap(TBitmap* bitmap, const std::string& fileName, int* bitCount) {
     // Plug-ins are given the file's first bytes: some fail on a file handle.
     TFileHead head{};
     if (!ReadHead(fileName, head))
@@ -117,7 +120,12 @@ int TSpi::GetBitmap(TBitmap* bitmap, const std::string& fileName) {
     if (result != SPI_SUCCESS)
         return result;
     const TPictureBlocks blocks(info, pixels);
-    return CopyPicture(*bitmap, blocks) ? SPI_SUCCESS : SPI_OUT_OF_ORDER;
+    BitmapFileLayout layout;
+    if (!CopyPicture(*bitmap, blocks, layout))
+        return SPI_OUT_OF_ORDER;
+    if (bitCount)
+        *bitCount = layout.BitCount;
+    return SPI_SUCCESS;
 }
 
 namespace Spi {

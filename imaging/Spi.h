@@ -27,8 +27,9 @@ public:
                    SusieProgressCallback lpPrgressCallback, long lData);
 
     // Decodes the file into the bitmap; 0 on success, else the plug-in's
-    // error code. On failure the bitmap keeps what it held.
-    int GetBitmap(TBitmap* bitmap, const std::string& fileName);
+    // error code. On failure the bitmap keeps what it held. On success
+    // bitCount, when given, receives the decoded picture's bits per pixel.
+    int GetBitmap(TBitmap* bitmap, const std::string& fileName, int* bitCount = nullptr);
 
 private:
     HMODULE FModule = nullptr;

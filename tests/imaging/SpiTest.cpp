@@ -151,6 +151,29 @@ TEST_F(SpiFixture, PictureKeepsItsColoursInABitmapThatHeldAPalettedOne) {
     EXPECT_EQ(bitmap.Pixel(1, 0), RGB(0x1e, 0x90, 0xff));
 }
 
+// RLE data may end before it has set every pixel; what it skips must not
+// show the bitmap's previous picture.
+TEST_F(SpiFixture, PixelsThatRleSkipsLookTheSameWhateverTheBitmapHeldBefore) {
+    const std::map<std::string, std::string> rle = {
+        {"width", "8"},      {"height", "8"},           {"bits", "8"}, {"compression", "1"},
+        {"color", "00ff00"}, {"pixel-data", "08010001"}}; // the bottom row, then the end
+    TestPlugin plugin(folder.Path(), "rle.spi", rle);
+    spi.LoadSpi(plugin.Path());
+    TBitmap fresh;
+    ASSERT_EQ(spi.GetBitmap(&fresh, picture), SPI_SUCCESS);
+    ASSERT_EQ(fresh.Pixel(3, 7), RGB(0, 255, 0));
+
+    plugin.SetAnswers({{"width", "8"}, {"height", "8"}, {"color", "ff0000"}});
+    ASSERT_EQ(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS);
+    ASSERT_EQ(bitmap.Pixel(3, 3), RGB(255, 0, 0));
+    plugin.SetAnswers(rle);
+    ASSERT_EQ(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(bitmap.Pixel(x, y), fresh.Pixel(x, y)) << x << "," << y;
+    }
+}
+
 TEST_F(SpiFixture, PluginThatDoesNotReadTheFileIsNotAskedToDecodeIt) {
     TestPlugin plugin(folder.Path(), "other.spi", {{"supported", "0"}});
     spi.LoadSpi(plugin.Path());

@@ -1,5 +1,6 @@
 #include "PluginAnswers.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -52,4 +53,19 @@ std::vector<std::uint32_t> Answers::colours(const std::string& key) const {
 std::uint32_t Answers::colour(const std::string& key, std::uint32_t fallback) const {
     const std::vector<std::uint32_t> list = colours(key);
     return list.empty() ? fallback : list.front();
+}
+
+std::vector<std::uint8_t> Answers::bytes(const std::string& key) const {
+    const std::string hex = text(key, "");
+    std::vector<std::uint8_t> list;
+    for (std::size_t i = 0; i + 2 <= hex.size(); i += 2) {
+        const auto digit = [&](std::size_t at) {
+            return std::isxdigit(static_cast<unsigned char>(hex[at]));
+        };
+        if (!digit(i) || !digit(i + 1)) {
+            break;
+        }
+        list.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return list;
 }

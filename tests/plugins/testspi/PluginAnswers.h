@@ -19,6 +19,8 @@ public:
     std::vector<std::uint32_t> colours(const std::string& key) const;
     // One RRGGBB colour, or fallback.
     std::uint32_t colour(const std::string& key, std::uint32_t fallback) const;
+    // Bytes written as pairs of hex digits, such as 0401; a pair that is no byte ends them.
+    std::vector<std::uint8_t> bytes(const std::string& key) const;
 
 private:
     std::map<std::string, std::string> values_;

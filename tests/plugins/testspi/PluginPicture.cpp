@@ -114,7 +114,7 @@ BYTE blue(std::uint32_t colour) {
 }
 
 std::vector<BYTE> infoBytes(const Answers& answers, const Shape& shape,
-                            const std::vector<std::uint32_t>& palette) {
+                            const std::vector<std::uint32_t>& palette, std::uint64_t imageSize) {
     BITMAPINFOHEADER header{};
     header.biSize = static_cast<DWORD>(answers.number("header-size", sizeof header));
     header.biWidth = answers.number("header-width", shape.width);
@@ -123,7 +123,7 @@ std::vector<BYTE> infoBytes(const Answers& answers, const Shape& shape,
     header.biBitCount = static_cast<WORD>(answers.number("header-bits", shape.bits));
     header.biCompression = static_cast<DWORD>(
         answers.number("header-compression", answers.number("compression", BI_RGB)));
-    header.biSizeImage = static_cast<DWORD>(shape.rowBytes());
+    header.biSizeImage = static_cast<DWORD>(imageSize);
     header.biClrUsed = static_cast<DWORD>(answers.number("header-colors", 0));
 
     std::vector<BYTE> bytes(sizeof header + palette.size() * sizeof(RGBQUAD));
@@ -232,12 +232,20 @@ SusiePictureInfo describePicture(const Answers& answers) {
 PictureBlocks makePicture(const Answers& answers) {
     const Shape shape = shapeOf(answers);
     const Colours colours = coloursOf(answers, shape);
-    const std::vector<BYTE> info = infoBytes(answers, shape, colours.palette);
+    // Given pixel data (RLE, say) stands in for the rows.
+    const bool given = answers.has("pixel-data");
+    const std::vector<BYTE> data = answers.bytes("pixel-data");
+    const std::uint64_t imageSize = given ? data.size() : shape.rowBytes();
+    const std::vector<BYTE> info = infoBytes(answers, shape, colours.palette, imageSize);
     const std::uint64_t infoSize = blockSize(answers, "info-bytes", info.size());
-    const std::uint64_t pixelSize = blockSize(answers, "pixel-bytes", shape.rowBytes());
+    const std::uint64_t pixelSize = blockSize(answers, "pixel-bytes", imageSize);
     PictureBlocks blocks{allocate(infoSize), allocate(pixelSize)};
     Locked(blocks.info.get(), infoSize).write(0, info);
     Locked pixels(blocks.pixels.get(), pixelSize);
-    writeRows(pixels, shape, colours);
+    if (given) {
+        pixels.write(0, data);
+    } else {
+        writeRows(pixels, shape, colours);
+    }
     return blocks;
 }

@@ -249,6 +249,17 @@ TEST_F(TestPluginTest, HeaderAndBlockSizesCanBeNonsense) {
     EXPECT_EQ(cut.header().biWidth, 4);
 }
 
+TEST_F(TestPluginTest, HandsOverTheGivenPixelData) {
+    TestPlugin copy(folder_.Path(), "rle.spi",
+                    {{"bits", "8"}, {"compression", "1"}, {"pixel-data", "04010001"}});
+    const Loaded plugin(copy.Path());
+    const Picture picture = pictureOf(plugin);
+    ASSERT_EQ(picture.result, SPI_SUCCESS);
+    EXPECT_EQ(picture.pixels, (std::vector<BYTE>{0x04, 0x01, 0x00, 0x01}));
+    EXPECT_EQ(picture.header().biSizeImage, 4u);
+    EXPECT_EQ(picture.header().biCompression, 1u);
+}
+
 TEST_F(TestPluginTest, GivesTheChosenResultCodes) {
     TestPlugin copy(folder_.Path(), "fail.spi", {{"picture", "4"}, {"picture-info", "2"}});
     const Loaded plugin(copy.Path());
