@@ -66,9 +66,16 @@ bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* inf
         ReadBmpInfo(info, path);
         return true;
     }
-    const bool decoded = spi->GetBitmap(bitmap, path) == SPI_SUCCESS;
+    int bitCount = 0;
+    const bool decoded = spi->GetBitmap(bitmap, path, &bitCount) == SPI_SUCCESS;
     std::string name = path;
-    spi->GetPictureInfo(name.data(), 0, SPI_INPUT_FILE, info);
+    const bool described = spi->GetPictureInfo(name.data(), 0, SPI_INPUT_FILE, info) == SPI_SUCCESS;
+    // A plug-in that decodes a picture but cannot describe it: the picture describes itself.
+    if (decoded && !described) {
+        info->width = bitmap->Width();
+        info->height = bitmap->Height();
+        info->colorDepth = static_cast<short>(bitCount);
+    }
     return decoded;
 }
 
@@ -147,7 +154,6 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TBitmap cell;
     cell.SetSize(ImageList1->Width(), ImageList1->Height());
     cell.Canvas().Brush().SetColor(RGB(255, 255, 255));
-    TSpi::PictureInfo info{};
     if (!pluginFile.empty())
         Spi1->LoadSpi(pluginFile);
     const TScopeExit release([&] {
@@ -173,6 +179,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         if (!EntryMatches(mask, fullPath))
             continue;
         const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
+        // Fresh for each file: a plug-in that fails may leave it unwritten.
+        TSpi::PictureInfo info{};
         bool decoded = false;
         try {
             decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);

@@ -79,6 +79,18 @@ TEST_F(PictureFixture, OnlyTheExactBitmapEntryReadsDirectly) {
     EXPECT_EQ(log[2], "GetPictureInfo " + path + " 0 0");
 }
 
+TEST_F(PictureFixture, PictureThatItsPluginCannotDescribeDescribesItself) {
+    TestPlugin plugin(folder.Path(), "png.spi",
+                      {{"width", "6"}, {"height", "2"}, {"bits", "8"}, {"picture-info", "2"}});
+    window.Spi1->LoadSpi(plugin.Path());
+    EXPECT_TRUE(
+        window.LoadPicture(window.Spi1, &bitmap, &info, folder.Write("a.png", {1}), "*.png"));
+    window.Spi1->FreeSpi();
+    EXPECT_EQ(info.width, 6);
+    EXPECT_EQ(info.height, 2);
+    EXPECT_EQ(info.colorDepth, 8);
+}
+
 TEST_F(PictureFixture, BrokenOrMissingBitmapFilesRaise) {
     EXPECT_THROW(
         window.LoadPicture(window.Spi1, &bitmap, &info, folder.PathOf("none.bmp"), "*.BMP"),

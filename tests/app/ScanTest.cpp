@@ -98,6 +98,20 @@ TEST_F(Scan, UnreadableFilesShowThatAndNoOtherFilesPicture) {
     }
 }
 
+TEST_F(Scan, AFileThatItsPluginCannotDescribeShowsItsOwnColoursNotTheFileBefore) {
+    TestPlugin& plugin = Plugin("png.spi", {{"filter", "*.png"}, {"bits", "16"}});
+    Picture("a.png", {1});
+    Picture("b.png", {2});
+    MakeWindow();
+    ChooseEntry("*.png");
+    // After the first file, the plug-in decodes 24 bits and cannot describe them.
+    PostCall([&] {
+        plugin.SetAnswers({{"filter", "*.png"}, {"bits", "24"}, {"picture-info", "2"}});
+    });
+    Select(pictures);
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"65536色", "1677万色"}));
+}
+
 TEST_F(Scan, DamagedBitmapIsListedAndNamedOnceTheListingEnds) {
     Bitmap("a.bmp", 3, 3, 0xFF0000);
     Picture("b.bmp", {'B', 'M', 0, 0});
