@@ -11,6 +11,7 @@
 #include "sysutils/Exceptions.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -79,13 +80,24 @@ bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* inf
     return decoded;
 }
 
-// Takes the size and depth from the bitmap file's header as stored there.
+// Takes the size and depth from the bitmap file's header as stored there, in
+// the layout of its kind: an OS/2 header has 16-bit sides, the others 32-bit.
 void TMainWindow::ReadBmpInfo(TSpi::PictureInfo* info, const std::string& path) {
+    const std::uint32_t CoreHeaderSize = 12;
     TFileStream file(path, TFileMode::OpenRead);
-    file.Seek(18, TSeekOrigin::Beginning);
-    file.Read(&info->width, 4);
-    file.Read(&info->height, 4);
-    file.Seek(2, TSeekOrigin::Current);
+    file.Seek(14, TSeekOrigin::Beginning);
+    std::uint32_t headerSize = 0;
+    file.Read(&headerSize, 4);
+    if (headerSize == CoreHeaderSize) {
+        std::uint16_t sides[2] = {};
+        file.Read(sides, sizeof sides);
+        info->width = sides[0];
+        info->height = sides[1];
+    } else {
+        file.Read(&info->width, 4);
+        file.Read(&info->height, 4);
+    }
+    file.Seek(2, TSeekOrigin::Current); // the planes
     file.Read(&info->colorDepth, 2);
 }
 

@@ -48,12 +48,32 @@ TEST_F(PictureFixture, BitmapEntryReadsTheFileDirectlyWithItsHeaderValues) {
     EXPECT_EQ(info.colorDepth, 8);
 }
 
-TEST_F(PictureFixture, OtherHeadersAreStillReadAtTheFixedOffsets) {
-    const std::string path = BitmapFile("core.bmp", SampleHeader::Core, 24);
-    window.ReadBmpInfo(&info, path);
-    // An OS/2 header holds two 16-bit sides at 18 and the bit count at 24.
-    EXPECT_EQ(info.width, 7 | 5 << 16);
-    EXPECT_EQ(info.height, 1 | 24 << 16);
+TEST_F(PictureFixture, EveryHeaderKindIsReadInItsOwnLayout) {
+    const struct {
+        const char* name;
+        SampleHeader header;
+        int bits;
+    } cases[] = {
+        {"core-8.bmp", SampleHeader::Core, 8}, {"core-24.bmp", SampleHeader::Core, 24},
+        {"core-1.bmp", SampleHeader::Core, 1}, {"info-4.bmp", SampleHeader::Info, 4},
+        {"v4-16.bmp", SampleHeader::V4, 16},   {"v5-32.bmp", SampleHeader::V5, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpi::PictureInfo read{};
+        ASSERT_TRUE(window.LoadPicture(window.Spi1, &bitmap, &read,
+                                       BitmapFile(c.name, c.header, c.bits), "*.BMP"));
+        EXPECT_EQ(read.width, 7);
+        EXPECT_EQ(read.height, 5);
+        EXPECT_EQ(read.colorDepth, c.bits);
+    }
+}
+
+TEST_F(PictureFixture, ATopDownHeightIsTakenAsStored) {
+    BitmapSample sample;
+    sample.TopDown = true;
+    window.ReadBmpInfo(&info, folder.Write("top-down.bmp", MakeBitmapFile(sample)));
+    EXPECT_EQ(info.height, -3);
 }
 
 TEST_F(PictureFixture, ShortFileFillsOnlyWhatItHolds) {
