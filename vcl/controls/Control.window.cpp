@@ -6,9 +6,16 @@
 #include "controls/HintWindow.h"
 #include "menus/PopupMenu.h"
 #include "sysutils/Exceptions.h"
+#include <unordered_map>
 
 namespace {
-const char* const kObjectProperty = "Tessaline.Control";
+// The object behind each window of this thread. Every message looks it up, and
+// a window property would cost a round trip to Wine's server each time. Never
+// freed: windows may still be destroyed while static objects go.
+std::unordered_map<HWND, TControl*>& AttachedControls() {
+    thread_local auto* controls = new std::unordered_map<HWND, TControl*>;
+    return *controls;
+}
 
 // The control whose window is being created on this thread; the creation hook
 // attaches it to the first window made, before that window sees any message.
@@ -56,7 +63,11 @@ LRESULT CALLBACK TControl::WindowProcedure(HWND window, UINT msg, WPARAM wParam,
 }
 
 TControl* TControl::FromHandle(HWND window) {
-    return window ? static_cast<TControl*>(GetPropA(window, kObjectProperty)) : nullptr;
+    if (!window)
+        return nullptr;
+    const auto& controls = AttachedControls();
+    const auto found = controls.find(window);
+    return found == controls.end() ? nullptr : found->second;
 }
 
 void TControl::CreateWnd() {
@@ -84,7 +95,7 @@ void TControl::CreateWnd() {
 
 void TControl::Attach(HWND window) {
     handle_ = window;
-    SetPropA(window, kObjectProperty, this);
+    AttachedControls()[window] = this;
     auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
     if (current == WindowProcedure) {
         defaultProc_ = DefWindowProcA;
@@ -99,7 +110,7 @@ void TControl::Detach() {
         return;
     if (HintWindow)
         HintWindow->Remove(handle_);
-    RemovePropA(handle_, kObjectProperty);
+    AttachedControls().erase(handle_);
     if (defaultProc_ != DefWindowProcA)
         SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defaultProc_));
     handle_ = nullptr;
@@ -189,19 +200,19 @@ bool TControl::Reflected(TMessage&) {
 void TControl::NotifyMouse(const TMessage& message) {
     const int x = static_cast<short>(LOWORD(message.LParam));
     const int y = static_cast<short>(HIWORD(message.LParam));
-    const TShiftState shift = KeyboardShiftState();
+    // The keyboard's state is a round trip to Wine's server: asked only for a click.
     switch (message.Msg) {
     case WM_LBUTTONDOWN:
-        MouseDown(TMouseButton::Left, shift, x, y);
+        MouseDown(TMouseButton::Left, KeyboardShiftState(), x, y);
         break;
     case WM_RBUTTONDOWN:
-        MouseDown(TMouseButton::Right, shift, x, y);
+        MouseDown(TMouseButton::Right, KeyboardShiftState(), x, y);
         break;
     case WM_LBUTTONUP:
-        MouseUp(TMouseButton::Left, shift, x, y);
+        MouseUp(TMouseButton::Left, KeyboardShiftState(), x, y);
         break;
     case WM_RBUTTONUP:
-        MouseUp(TMouseButton::Right, shift, x, y);
+        MouseUp(TMouseButton::Right, KeyboardShiftState(), x, y);
         break;
     case WM_LBUTTONDBLCLK:
         DblClick();
