@@ -7,33 +7,46 @@ int TListItem::Index() const {
 
 void TListItem::SetCaption(const std::string& caption) {
     caption_ = caption;
-    UpdateText(0, caption_);
+    Changed(0);
 }
 
 void TListItem::AddSubItem(const std::string& text) {
     subItems_.push_back(text);
-    UpdateText(SubItemCount(), text);
+    Changed(SubItemCount());
 }
 
 void TListItem::SetSubItem(int index, const std::string& text) {
     subItems_.at(index) = text;
-    UpdateText(index + 1, text);
-}
-
-void TListItem::UpdateText(int column, const std::string& text) const {
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = const_cast<char*>(text.c_str());
-    owner_.Perform(LVM_SETITEMTEXTA, Index(), reinterpret_cast<LPARAM>(&item));
+    Changed(index + 1);
 }
 
 void TListItem::SetImageIndex(int index) {
     imageIndex_ = index;
+    Changed(-1);
+}
+
+const std::string& TListItem::ColumnText(int column) const {
+    static const std::string none;
+    if (column == 0)
+        return caption_;
+    return column <= SubItemCount() ? subItems_[column - 1] : none;
+}
+
+void TListItem::Changed(int column) const {
+    if (!shown_)
+        return;
+    // Setting the callback again is how the window learns that it must ask anew.
     LVITEMA item{};
-    item.mask = LVIF_IMAGE;
-    item.iItem = Index();
-    item.iImage = index;
-    owner_.Perform(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    if (column < 0) {
+        item.mask = LVIF_IMAGE;
+        item.iItem = Index();
+        item.iImage = I_IMAGECALLBACK;
+        owner_.Perform(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        return;
+    }
+    item.iSubItem = column;
+    item.pszText = LPSTR_TEXTCALLBACKA;
+    owner_.Perform(LVM_SETITEMTEXTA, Index(), reinterpret_cast<LPARAM>(&item));
 }
 
 bool TListItem::Selected() const {

@@ -7,8 +7,9 @@
 class TListView;
 
 // One row of a list view: its caption, the texts of the further columns and
-// its image. The texts are kept here as well as in the window, so reading
-// them (as sorting does) costs no message.
+// its image. They are kept here only; the window asks for them when it shows
+// the row, so filling a row costs no message, and reading it (as sorting
+// does) none either.
 class TListItem : public TObject {
 public:
     explicit TListItem(TListView& owner) : owner_(owner) {}
@@ -36,7 +37,10 @@ public:
 
 private:
     friend class TListView;
-    void UpdateText(int column, const std::string& text) const;
+    // What the window asks for: the text of a column (0 is the caption).
+    const std::string& ColumnText(int column) const;
+    // Tells the window that what it has shown of the row changed.
+    void Changed(int column) const;
 
     TListView& owner_;
     std::string caption_;
@@ -44,4 +48,7 @@ private:
     int imageIndex_ = -1;
     // The row the item was last found at, so that finding it again is cheap.
     mutable int rowHint_ = -1;
+    // Whether the window has asked for the row's texts or image: until then it
+    // keeps nothing of them that a change would have to renew.
+    mutable bool shown_ = false;
 };

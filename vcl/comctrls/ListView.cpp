@@ -34,6 +34,17 @@ int CALLBACK CompareItems(LPARAM item1, LPARAM item2, LPARAM request) noexcept {
         },
         0);
 }
+// A row's text into the window's buffer, cut to its size.
+void CopyText(const std::string& text, char* target, int size) {
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    text.copy(target, length);
+    target[length] = '\0';
+}
+
+void CopyText(const std::string& text, wchar_t* target, int size) {
+    if (MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, target, size) == 0)
+        target[size - 1] = L'\0';
+}
 } // namespace
 
 TListView::TListView(TComponent* owner) : TControl(owner) {
@@ -125,9 +136,10 @@ TListItem* TListView::AddItem() {
     TListItem* added = items_.back().get();
     LVITEMA item{};
     item.mask = LVIF_PARAM | LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = ItemCount();
-    item.pszText = const_cast<char*>("");
-    item.iImage = -1;
+    // At the end: an index past the last row appends.
+    item.iItem = static_cast<int>(items_.size());
+    item.pszText = LPSTR_TEXTCALLBACKA;
+    item.iImage = I_IMAGECALLBACK;
     item.lParam = reinterpret_cast<LPARAM>(added);
     added->rowHint_ =
         static_cast<int>(Perform(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
@@ -206,6 +218,12 @@ bool TListView::Reflected(TMessage& message) {
     case LVN_ITEMCHANGED:
         NotifyChange(*reinterpret_cast<const NMLISTVIEW*>(header));
         return true;
+    case LVN_GETDISPINFOA:
+        AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOA*>(message.LParam));
+        return true;
+    case LVN_GETDISPINFOW:
+        AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(message.LParam));
+        return true;
     case NM_CLICK:
         NotifyClick(*reinterpret_cast<const NMITEMACTIVATE*>(header), TMouseButton::Left);
         return false;
@@ -228,6 +246,23 @@ void TListView::NotifyChange(const NMLISTVIEW& change) {
                              : (change.uChanged & LVIF_IMAGE) ? TItemChange::Image
                                                               : TItemChange::State;
     OnChange(this, item, kind);
+}
+
+const TListItem* TListView::AskedItem(LPARAM param, int row) {
+    const TListItem* asked = param ? reinterpret_cast<const TListItem*>(param) : ItemAt(row);
+    if (asked)
+        asked->shown_ = true;
+    return asked;
+}
+
+template <class TDisplayInfo> void TListView::AnswerDisplayInfo(TDisplayInfo& info) {
+    const TListItem* item = AskedItem(info.item.lParam, info.item.iItem);
+    if (!item)
+        return;
+    if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0)
+        CopyText(item->ColumnText(info.item.iSubItem), info.item.pszText, info.item.cchTextMax);
+    if ((info.item.mask & LVIF_IMAGE) && info.item.iSubItem == 0)
+        info.item.iImage = item->ImageIndex();
 }
 
 void TListView::NotifyClick(const NMITEMACTIVATE& click, TMouseButton button) {
