@@ -305,3 +305,43 @@ ImageListGrowth ImageListAdds(int count, int grow) {
     ImageList_Destroy(list);
     return growth;
 }
+
+BareRows BareListRows(HIMAGELIST images, int count) {
+    BareRows rows;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "BenchBareParent";
+    RegisterClassA(&windowClass);
+    HWND parent = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  0, 0, 474, 388, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                                WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SHAREIMAGELISTS, 0, 0, 466,
+                                380, parent, nullptr, windowClass.hInstance, nullptr);
+    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    const std::string texts[5] = {"Bitmap", "10,422", "2026/01/02 03:04:05", "64x48",
+                                  "1677万色"};
+    for (int i = 0; i < count; ++i) {
+        const std::string caption = "bmp" + std::to_string(i) + ".bmp";
+        LVITEMA item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = i;
+        item.pszText = const_cast<char*>(caption.c_str());
+        item.iImage = i % std::max(1, ImageList_GetImageCount(images));
+        int row = 0;
+        Timed(rows.insert,
+              [&] { row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0,
+                                                        reinterpret_cast<LPARAM>(&item))); });
+        Timed(rows.texts, [&] {
+            for (int column = 0; column < 5; ++column) {
+                LVITEMA text{};
+                text.iSubItem = column + 1;
+                text.pszText = const_cast<char*>(texts[column].c_str());
+                SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&text));
+            }
+        });
+    }
+    DestroyWindow(parent);
+    return rows;
+}

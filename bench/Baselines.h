@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Susie.h"
+#include <commctrl.h>
 #include <string>
 #include <vector>
 
@@ -102,3 +103,15 @@ struct ImageListGrowth {
 };
 
 ImageListGrowth ImageListAdds(int count, int grow);
+
+// The same rows added to a bare list view, as a plain Win32 program adds them:
+// a window of the system's class in a window that only calls DefWindowProc,
+// not drawing, one LVM_INSERTITEM with caption and image, then the five texts.
+struct BareRows {
+    double insert = 0;
+    double texts = 0;
+
+    double Total() const { return insert + texts; }
+};
+
+BareRows BareListRows(HIMAGELIST images, int count);

@@ -282,6 +282,14 @@ void ReportGrowth(TReport& report, TMainWindow& window) {
     report.Line("  drawing turned back on and the list painted once, at 100 items: %.1f ms,"
                 " at %d: %.1f ms",
                 Ms(quiet.redrawOn100), count, Ms(quiet.redrawOn));
+    const BareRows bare = BareListRows(window.ImageList1->Handle(), count);
+    const ItemTimes& ours = quiet.all.item;
+    const double oursRows = ours.Total() - ours.texts;
+    report.Line("  rows, not drawing: ours %.4f ms (insert %.4f, texts %.4f), a bare list view"
+                " %.4f ms (insert %.4f, texts %.4f): ratio %.2f   goal <= 1.20",
+                Ms(oursRows / count), Ms((ours.insert + ours.caption + ours.imageIndex) / count),
+                Ms(ours.subItems / count), Ms(bare.Total() / count), Ms(bare.insert / count),
+                Ms(bare.texts / count), oursRows / bare.Total());
     for (int grow : {16, 64, 256, count}) {
         const ImageListGrowth list = ImageListAdds(count, grow);
         report.Line("  ImageList_Add, fresh list growing by %4d  %9.3f %9.3f", grow,
