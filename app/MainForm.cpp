@@ -2,6 +2,7 @@
 #include "FilterEntry.h"
 #include "forms/Application.h"
 #include "sysutils/FileSearch.h"
+#include "Toolfunc.h"
 #include <algorithm>
 
 const char* const VersionText = "1.30";
@@ -17,6 +18,8 @@ TMainWindow::TMainWindow(TComponent* owner) : TForm(owner) {
     // not the one the description names.
     FolderTree1->SetDrive(DriveComboEx1->Drive());
     BuildFilterList();
+    FixedPopupCount = PopupMenu1->Items()->Count();
+    RefreshTools(this);
 }
 
 void TMainWindow::BuildFilterList() {

@@ -79,6 +79,14 @@ public:
     TMenuItem* popMnu_delete;
     TMenuItem* popMnu_separate;
 
+    // The registered external tools: command text and display name of each,
+    // by tool number (Toolfunc keeps them).
+    int ToolCount = 0;
+    TStringList ToolFiles;
+    TStringList ToolNames;
+    // The popup menu's items from the description; the tool items follow them.
+    int FixedPopupCount = 0;
+
     void FormResize(TObject* sender);
     void mnuFile_exitClick(TObject* sender);
     void mnuHelp_aboutClick(TObject* sender);

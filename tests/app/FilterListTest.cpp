@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 #include "FilterEntry.h"
 #include "MainForm.h"
+#include "SavedRegistryKey.h"
 #include "TempFolder.h"
 #include "TestPlugin.h"
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace {
 // Plug-ins in a folder that is the current directory while the window is made.
 struct FilterFixture : testing::Test {
+    SavedRegistryKey registry;
     TempFolder folder;
     std::vector<std::unique_ptr<TestPlugin>> plugins;
     std::unique_ptr<TMainWindow> window;

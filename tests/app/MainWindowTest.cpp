@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "MainForm.h"
+#include "SavedRegistryKey.h"
 #include "MessagePump.h"
 #include "WindowBounds.h"
 #include <commctrl.h>
@@ -47,6 +48,7 @@ void PrintTo(const MenuLine& line, std::ostream* out) {
 }
 
 struct MainWindowFixture : testing::Test {
+    SavedRegistryKey registry;
     TMainWindow window{nullptr};
     MainWindowFixture() {
         window.Show();

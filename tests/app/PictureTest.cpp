@@ -2,6 +2,7 @@
 #include "DialogAnswerer.h"
 #include "graphics/Bitmap.h"
 #include "MainForm.h"
+#include "SavedRegistryKey.h"
 #include "sysutils/Exceptions.h"
 #include "TempFolder.h"
 #include "TestPlugin.h"
@@ -11,6 +12,7 @@
 
 namespace {
 struct PictureFixture : testing::Test {
+    SavedRegistryKey registry;
     TempFolder folder;
     TMainWindow window{nullptr};
     TBitmap bitmap;

@@ -2,6 +2,7 @@
 
 #include "BitmapSamples.h"
 #include "MainForm.h"
+#include "SavedRegistryKey.h"
 #include "TempFolder.h"
 #include "TestPlugin.h"
 #include <map>
@@ -12,6 +13,7 @@
 // The main window made in a folder of test plug-ins, with a folder of
 // pictures to list.
 struct ScanFixture {
+    SavedRegistryKey registry;
     TempFolder temp;
     std::string plugins = temp.MakeFolder("plugins");
     std::string pictures = temp.MakeFolder("pictures");

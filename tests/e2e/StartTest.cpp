@@ -3,6 +3,7 @@
 #include "Input.h"
 #include "BitmapSamples.h"
 #include "MessagePump.h"
+#include "SavedRegistryKey.h"
 #include "TempFolder.h"
 #include <algorithm>
 #include <commctrl.h>
@@ -67,6 +68,8 @@ std::string Utf16ToAnsi(const wchar_t* text) {
 
 // The program in a start folder of its own, holding what a user unzips.
 struct ProgramFixture : testing::Test {
+    // The program keeps its tools in the registry this test shares with it.
+    SavedRegistryKey registry;
     TempFolder start;
     PROCESS_INFORMATION process{};
     HWND window = nullptr;

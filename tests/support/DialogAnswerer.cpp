@@ -61,10 +61,16 @@ bool DialogAnswerer::Wait() {
     return Count() == expected_;
 }
 
+void DialogAnswerer::Stop() {
+    stopped_ = true;
+    Wait();
+}
+
 void DialogAnswerer::Run(int buttonId, const std::string& caption, int count, int timeoutMs) {
     std::vector<HWND> answered;
     const DWORD start = GetTickCount();
-    while (Count() < count && GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
+    while (!stopped_ && Count() < count &&
+           GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
         for (HWND dialog : ProcessWindows("#32770")) {
             if ((!caption.empty() && WindowText(dialog) != caption) ||
                 std::find(answered.begin(), answered.end(), dialog) != answered.end())

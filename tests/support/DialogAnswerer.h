@@ -20,6 +20,8 @@ public:
 
     // Waits for the thread; true when all the dialogs asked for were answered.
     bool Wait();
+    // Stops looking for more dialogs; the count is of those answered so far.
+    void Stop();
     int Count() const { return static_cast<int>(texts_.size()); }
     // The caption and the texts (of its static controls, joined by line
     // feeds) of the first dialog answered.
@@ -33,6 +35,7 @@ private:
     std::string caption_;
     std::vector<std::string> texts_;
     int expected_;
+    std::atomic<bool> stopped_{false};
     std::thread thread_;
 };
 

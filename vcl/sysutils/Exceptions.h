@@ -45,3 +45,9 @@ class EReadError : public Exception {
 class EInvalidGraphic : public Exception {
     using Exception::Exception;
 };
+
+// A registry key could not be opened, or a value could not be read or written
+// or is not of the type asked for; the message names the key and the value.
+class ERegistryException : public Exception {
+    using Exception::Exception;
+};

@@ -1,0 +1,190 @@
+#include "DialogAnswerer.h"
+#include "MainForm.h"
+#include "SavedRegistryKey.h"
+#include "Toolfunc.h"
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+const std::string ToolsKey = "Software\\Zelk\\Tessaline\\Tools";
+
+struct Tool {
+    std::string file;
+    std::string name;
+    bool operator==(const Tool& other) const { return file == other.file && name == other.name; }
+};
+
+void PrintTo(const Tool& tool, std::ostream* out) {
+    *out << "{" << tool.file << ", " << tool.name << "}";
+}
+
+struct ToolStore : testing::Test {
+    SavedRegistryKey saved;
+    std::unique_ptr<TMainWindow> window;
+
+    static void Store(const std::vector<Tool>& tools) {
+        SetRegistryDword(ToolsKey, "Count", static_cast<DWORD>(tools.size()));
+        for (size_t i = 0; i < tools.size(); ++i) {
+            SetRegistryText(ToolsKey + "\\" + std::to_string(i), "Exe_file", tools[i].file);
+            SetRegistryText(ToolsKey + "\\" + std::to_string(i), "Name", tools[i].name);
+        }
+    }
+
+    void MakeWindow() { window = std::make_unique<TMainWindow>(nullptr); }
+
+    std::vector<Tool> InMemory() const {
+        EXPECT_EQ(window->ToolFiles.Count(), window->ToolCount);
+        EXPECT_EQ(window->ToolNames.Count(), window->ToolCount);
+        std::vector<Tool> tools;
+        for (int i = 0; i < window->ToolCount; ++i)
+            tools.push_back({window->ToolFiles[i], window->ToolNames[i]});
+        return tools;
+    }
+
+    // The captions of the popup's tool items; each one's tag is its tool number.
+    std::vector<std::string> ToolItems() const {
+        TMenuItem* items = window->PopupMenu1->Items();
+        EXPECT_EQ(GetMenuItemCount(window->PopupMenu1->Handle()), items->Count());
+        std::vector<std::string> captions;
+        for (int i = window->FixedPopupCount; i < items->Count(); ++i) {
+            EXPECT_EQ(items->Items(i)->Tag(), i - window->FixedPopupCount);
+            captions.push_back(items->Items(i)->Caption());
+        }
+        return captions;
+    }
+};
+
+const std::vector<Tool> ThreeTools{{"\"C:\\bin\\first.exe\"", "&First"},
+                                   {"\"C:\\bin\\second.exe\" /s", "二番目"},
+                                   {"third.exe", "Third"}};
+} // namespace
+
+TEST_F(ToolStore, FirstStartMakesAnEmptyToolsKey) {
+    MakeWindow();
+    DWORD count = 99;
+    ASSERT_TRUE(ReadRegistryDword(ToolsKey, "Count", count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(RegistrySubkeys(ToolsKey).empty());
+    EXPECT_EQ(window->FixedPopupCount, 4);
+    EXPECT_EQ(window->PopupMenu1->Items()->Count(), 4);
+    EXPECT_TRUE(InMemory().empty());
+}
+
+TEST_F(ToolStore, ToolsFollowTheFixedPopupItemsInTheirOrder) {
+    Store(ThreeTools);
+    MakeWindow();
+    EXPECT_EQ(InMemory(), ThreeTools);
+    EXPECT_EQ(ToolItems(), (std::vector<std::string>{"&First", "二番目", "Third"}));
+    EXPECT_EQ(window->PopupMenu1->Items()->Items(3)->Caption(), "-");
+
+    RefreshTools(window.get());
+    RefreshTools(window.get());
+    EXPECT_EQ(InMemory(), ThreeTools) << "rebuilding twice";
+    EXPECT_EQ(ToolItems().size(), 3u);
+}
+
+TEST_F(ToolStore, SavingRenumbersTheToolsWithoutGaps) {
+    Store(ThreeTools);
+    MakeWindow();
+    window->ToolFiles.Delete(1);
+    window->ToolNames.Delete(1);
+    --window->ToolCount;
+    SaveTools(window.get());
+    DWORD count = 0;
+    ASSERT_TRUE(ReadRegistryDword(ToolsKey, "Count", count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(RegistrySubkeys(ToolsKey), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(ReadRegistryText(ToolsKey + "\\1", "Exe_file"), "third.exe");
+    EXPECT_EQ(ReadRegistryText(ToolsKey + "\\1", "Name"), "Third");
+
+    ClearTools(window.get());
+    SaveTools(window.get());
+    ASSERT_TRUE(ReadRegistryDword(ToolsKey, "Count", count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(RegistrySubkeys(ToolsKey).empty());
+}
+
+TEST_F(ToolStore, ACountBeyondTheKeysGivesEmptyTools) {
+    Store({ThreeTools[0]});
+    SetRegistryDword(ToolsKey, "Count", 2);
+    MakeWindow();
+    EXPECT_EQ(InMemory(), (std::vector<Tool>{ThreeTools[0], {"", ""}}));
+    EXPECT_EQ(ToolItems(), (std::vector<std::string>{"&First", ""}));
+    EXPECT_TRUE(RegistryKeyExists(ToolsKey + "\\1"));
+}
+
+TEST_F(ToolStore, ANegativeCountGivesNoToolsAndChangesNothing) {
+    Store({ThreeTools[0]});
+    SetRegistryDword(ToolsKey, "Count", static_cast<DWORD>(-5));
+    const RegistryTree before = ReadRegistryTree("Software\\Zelk");
+    DialogAnswerer boxes(IDOK, "", 1, 10000);
+    MakeWindow();
+    boxes.Stop();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_TRUE(InMemory().empty());
+    EXPECT_TRUE(ToolItems().empty());
+    EXPECT_EQ(ReadRegistryTree("Software\\Zelk"), before);
+}
+
+TEST_F(ToolStore, ADamagedStoreIsShownOnceLoadsNoToolsAndStaysAsItWas) {
+    const DWORD huge = 2147483647;
+    const struct Case {
+        const char* what;
+        std::string key;
+        const char* value;
+        DWORD type;
+        std::vector<BYTE> data;
+    } cases[] = {
+        {"a count of text", ToolsKey, "Count", REG_SZ, {'2', 0, 0, 0}},
+        {"a count of two bytes", ToolsKey, "Count", REG_DWORD, {2, 0}},
+        {"a count of 2,147,483,647", ToolsKey, "Count", REG_DWORD,
+         std::vector<BYTE>(reinterpret_cast<const BYTE*>(&huge),
+                           reinterpret_cast<const BYTE*>(&huge) + 4)},
+        {"a name that is a number, after a missing key", ToolsKey + "\\2", "Name", REG_DWORD,
+         {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteRegistryKey("Software\\Zelk\\Tessaline");
+        Store(ThreeTools);
+        DeleteRegistryKey(ToolsKey + "\\1");
+        SetRegistryValue(c.key, c.value, c.type, c.data);
+        const RegistryTree before = ReadRegistryTree("Software\\Zelk");
+        DialogAnswerer boxes(IDOK, "", 2, 20000);
+        MakeWindow();
+        boxes.Stop();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_NE(boxes.Text().find("HKEY_CURRENT_USER\\" + ToolsKey), std::string::npos)
+            << boxes.Text();
+        EXPECT_TRUE(InMemory().empty());
+        EXPECT_TRUE(ToolItems().empty());
+        EXPECT_EQ(window->PopupMenu1->Items()->Count(), 4);
+        EXPECT_EQ(ReadRegistryTree("Software\\Zelk"), before);
+
+        // Saving tools again mends the store.
+        window->ToolFiles.Add("tool.exe");
+        window->ToolNames.Add("Tool");
+        window->ToolCount = 1;
+        SaveTools(window.get());
+        RefreshTools(window.get());
+        EXPECT_EQ(InMemory(), (std::vector<Tool>{{"tool.exe", "Tool"}}));
+    }
+}
+
+TEST_F(ToolStore, DeletingTheRegistryDataKeepsTheMakersKeyAndTheToolsInMemory) {
+    Store(ThreeTools);
+    SetRegistryText("Software\\Zelk\\Other", "Kept", "yes");
+    MakeWindow();
+    DeleteRegistryData(window.get());
+    EXPECT_FALSE(RegistryKeyExists("Software\\Zelk\\Tessaline"));
+    EXPECT_EQ(ReadRegistryText("Software\\Zelk\\Other", "Kept"), "yes");
+    EXPECT_EQ(InMemory(), ThreeTools);
+    EXPECT_EQ(ToolItems().size(), 3u);
+
+    DeleteRegistryKey("Software\\Zelk");
+    DeleteRegistryData(window.get());
+    EXPECT_TRUE(RegistryKeyExists("Software\\Zelk")) << "made when it was missing";
+    EXPECT_FALSE(RegistryKeyExists("Software\\Zelk\\Tessaline"));
+}
