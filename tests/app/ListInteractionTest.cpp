@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "graphics/Bitmap.h"
 #include "Input.h"
 #include "MessagePump.h"
 #include "PostedCall.h"
@@ -35,6 +36,26 @@ struct Listed : testing::Test, ScanFixture {
         RECT r{LVIR_BOUNDS};
         SendMessageA(window->ListView1->Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    // The list's client area as the screen shows it.
+    std::vector<COLORREF> ListOnScreen() {
+        HWND list = window->ListView1->Handle();
+        RECT client;
+        GetClientRect(list, &client);
+        POINT origin{0, 0};
+        ClientToScreen(list, &origin);
+        TBitmap shot;
+        shot.SetSize(client.right, client.bottom);
+        HDC screen = GetDC(nullptr);
+        BitBlt(shot.Canvas().Handle(), 0, 0, client.right, client.bottom, screen, origin.x,
+               origin.y, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x)
+                pixels.push_back(shot.Pixel(x, y));
+        return pixels;
     }
 
     // Whether a right click there opens the popup menu; a user closes it again.
@@ -108,6 +129,29 @@ TEST_F(Listed, StylesSwitchTheListAndTheirButtons) {
     window->mnuView_style_iconClick(nullptr);
     EXPECT_EQ(window->ListView1->ViewStyle(), TViewStyle::Icon);
     EXPECT_TRUE(window->sbIcon->Down());
+}
+
+TEST_F(Listed, EveryStyleChangeRepaintsTheListAtOnce) {
+    ListFiles({{"a.dat", 1}, {"b.dat", 2}});
+    loaded[0]->SetAnswers(
+        {{"filter", "*.dat"}, {"width", "96"}, {"height", "96"}, {"color", "ff0000"}});
+    window->mnuView_readClick(nullptr);
+    for (TSpeedButton* style : {window->sbReport, window->sbIcon}) {
+        SCOPED_TRACE(style->Hint());
+        PumpFor(100);
+        style->Click();
+        PumpFor(100);
+        const std::vector<COLORREF> shown = ListOnScreen();
+        RedrawWindow(window->ListView1->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(100);
+        const std::vector<COLORREF> fresh = ListOnScreen();
+        ASSERT_EQ(shown.size(), fresh.size());
+        int stale = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            stale += shown[i] != fresh[i];
+        EXPECT_EQ(stale, 0) << "pixels that differ from a fresh paint";
+    }
 }
 
 TEST_F(Listed, TouchingAnItemShowsItsDetailsInTheStatusBar) {

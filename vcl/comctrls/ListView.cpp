@@ -61,10 +61,17 @@ TListView::~TListView() {
 
 void TListView::SetViewStyle(TViewStyle style) {
     viewStyle_ = style;
-    if (HandleAllocated()) {
-        const LONG bits = GetWindowLongA(Handle(), GWL_STYLE);
-        SetWindowLongA(Handle(), GWL_STYLE, (bits & ~LVS_TYPEMASK) | StyleBits(style));
-    }
+    if (!HandleAllocated())
+        return;
+    const LONG bits = GetWindowLongA(Handle(), GWL_STYLE);
+    const LONG changed = (bits & ~LVS_TYPEMASK) | StyleBits(style);
+    if (changed == bits)
+        return;
+    SetWindowLongA(Handle(), GWL_STYLE, changed);
+    // The control does not repaint by itself (Wine's does not): the old
+    // style's picture would stay under the new one's header.
+    RedrawWindow(Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TListView::SetLargeImages(TImageList* images) {
