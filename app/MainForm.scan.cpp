@@ -40,8 +40,9 @@ private:
     std::map<std::string, std::string> names_;
 };
 
-// What a thumbnail shows for a file whose picture could not be read.
-void DrawUnreadable(TBitmap& cell) {
+// What a thumbnail shows for a file whose picture could not be read; its
+// text in the window's font, which fits the cell.
+void DrawUnreadable(TBitmap& cell, HFONT font) {
     HDC dc = cell.Canvas().Handle();
     const int w = cell.Width(), h = cell.Height();
     HPEN pen = CreatePen(PS_SOLID, 3, RGB(200, 40, 40));
@@ -56,7 +57,9 @@ void DrawUnreadable(TBitmap& cell) {
     RECT caption{0, h - inset, w, h - 4};
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(120, 0, 0));
+    HGDIOBJ previousFont = SelectObject(dc, font);
     DrawTextA(dc, "読み込めません", -1, &caption, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, previousFont);
 }
 } // namespace
 
@@ -218,7 +221,7 @@ void TMainWindow::DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded) {
     GetThumbnailRect(rect, &cell);
     cell.Canvas().FillRect(rect);
     if (!decoded) {
-        DrawUnreadable(cell);
+        DrawUnreadable(cell, Font().Handle());
         return;
     }
     GetThumbnailRect(rect, &picture);

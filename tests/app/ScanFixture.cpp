@@ -65,9 +65,13 @@ std::vector<std::string> ScanFixture::Column(int subItem) {
     return texts;
 }
 
-COLORREF ScanFixture::ThumbnailPixel(int image, int x, int y) {
-    TBitmap copy;
+void ScanFixture::Thumbnail(int image, TBitmap& copy) {
     copy.SetSize(window->ImageList1->Width(), window->ImageList1->Height());
     ImageList_Draw(window->ImageList1->Handle(), image, copy.Canvas().Handle(), 0, 0, ILD_NORMAL);
+}
+
+COLORREF ScanFixture::ThumbnailPixel(int image, int x, int y) {
+    TBitmap copy;
+    Thumbnail(image, copy);
     return copy.Pixel(x, y);
 }

@@ -33,6 +33,8 @@ struct ScanFixture {
     TTreeNode* Select(const std::string& folder);
     std::vector<std::string> Captions();
     std::vector<std::string> Column(int subItem);
+    // A thumbnail of the image list, drawn into a bitmap of the cell's size.
+    void Thumbnail(int image, TBitmap& copy);
     // The colour at (x, y) of a thumbnail in the image list.
     COLORREF ThumbnailPixel(int image, int x, int y);
 };

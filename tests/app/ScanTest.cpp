@@ -1,10 +1,13 @@
 #include "classes/FileStream.h"
 #include "DialogAnswerer.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Font.h"
 #include "MessagePump.h"
 #include "PostedCall.h"
 #include "ScanFixture.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,42 @@ TEST_F(Scan, AFileThatItsPluginCannotDescribeShowsItsOwnColoursNotTheFileBefore)
     });
     Select(pictures);
     EXPECT_EQ(Column(4), (std::vector<std::string>{"65536色", "1677万色"}));
+}
+
+TEST_F(Scan, TheUnreadableMarkFitsItsCellCentredInTheWindowsFont) {
+    Plugin("broken.spi", {{"filter", "*.png"}, {"picture", "3"}});
+    Picture("broken.png", {1});
+    MakeWindow();
+    ChooseEntry("*.png");
+    Select(pictures);
+    ASSERT_EQ(window->ListView1->ItemCount(), 1);
+    TBitmap cell;
+    Thumbnail(0, cell);
+    // The text's ink: dark red pixels in the lowest third, below the cross.
+    int left = cell.Width(), right = -1;
+    for (int y = cell.Height() * 2 / 3; y < cell.Height(); ++y)
+        for (int x = 0; x < cell.Width(); ++x)
+            if (GetGValue(cell.Pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    TFont font;
+    font.SetName("ＭＳ Ｐゴシック");
+    font.SetHeight(-12);
+    font.SetCharset(SHIFTJIS_CHARSET);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font.Handle());
+    SIZE text{};
+    const std::string mark = "読み込めません";
+    GetTextExtentPoint32A(dc, mark.c_str(), static_cast<int>(mark.size()), &text);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    ASSERT_LE(text.cx, cell.Width() - 4);
+    EXPECT_GT(left, 0) << "not clipped on the left";
+    EXPECT_LT(right, cell.Width() - 1) << "nor on the right";
+    EXPECT_GE(right - left + 1, text.cx - 4) << "the whole text, in the 12-pixel font";
+    EXPECT_LE(right - left + 1, text.cx);
+    EXPECT_LE(std::abs(left + right + 1 - cell.Width()), 3) << "centred";
 }
 
 TEST_F(Scan, DamagedBitmapIsListedAndNamedOnceTheListingEnds) {
