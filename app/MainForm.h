@@ -134,6 +134,7 @@ private:
     void ScanFolder(const std::string& mask, const std::string& pluginFile,
                     std::vector<std::string>& unreadable);
     void ScanSelectedEntries(std::vector<std::string>& unreadable);
+    void ReportUnreadable(const std::vector<std::string>& unreadable);
     void EndScan();
     void ClearList();
     void AddListItem(const WIN32_FIND_DATAA& file, const std::string& typeName, bool decoded,

@@ -40,6 +40,16 @@ private:
     std::map<std::string, std::string> names_;
 };
 
+// Why a file could not be read, for a line of the box that names its folder
+// once: the messages of the file errors name the whole path.
+std::string ShortReason(const Exception& error) {
+    if (dynamic_cast<const EFOpenError*>(&error))
+        return "開けません";
+    if (dynamic_cast<const EReadError*>(&error))
+        return "読めません";
+    return error.Message();
+}
+
 // What a thumbnail shows for a file whose picture could not be read; its
 // text in the window's font, which fits the cell.
 void DrawUnreadable(TBitmap& cell, HFONT font) {
@@ -123,15 +133,21 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
         const TScopeExit endScan([this] { EndScan(); });
         ScanSelectedEntries(unreadable);
     }
-    if (!unreadable.empty()) {
-        std::string text = "次のファイルは画像として読み込めませんでした。";
-        const size_t shown = std::min<size_t>(unreadable.size(), 20);
-        for (size_t i = 0; i < shown; ++i)
-            text += "\n" + unreadable[i];
-        if (unreadable.size() > shown)
-            text += "\nほか " + IntToStr(static_cast<long long>(unreadable.size() - shown)) + " 件";
-        Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
-    }
+    ReportUnreadable(unreadable);
+}
+
+// One box names the folder once, then each file with a short reason.
+void TMainWindow::ReportUnreadable(const std::vector<std::string>& unreadable) {
+    if (unreadable.empty())
+        return;
+    std::string text = "次のファイルは画像として読み込めませんでした。\nフォルダー: " +
+                       FolderTree1->GetFolderPath() + "\n";
+    const size_t shown = std::min<size_t>(unreadable.size(), 20);
+    for (size_t i = 0; i < shown; ++i)
+        text += "\n" + unreadable[i];
+    if (unreadable.size() > shown)
+        text += "\nほか " + IntToStr(static_cast<long long>(unreadable.size() - shown)) + " 件";
+    Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
 }
 
 void TMainWindow::ScanSelectedEntries(std::vector<std::string>& unreadable) {
@@ -201,7 +217,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);
         } catch (const Exception& error) {
             // A damaged bitmap file is listed like any file that cannot be read.
-            unreadable.push_back(std::string(file.cFileName) + ": " + error.Message());
+            unreadable.push_back(std::string(file.cFileName) + ": " + ShortReason(error));
         }
         DrawThumbnail(cell, picture, decoded);
         AddListItem(file, typeName, decoded, picture, info,

@@ -7,6 +7,7 @@
 #include "ScanFixture.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -151,18 +152,38 @@ TEST_F(Scan, TheUnreadableMarkFitsItsCellCentredInTheWindowsFont) {
     EXPECT_LE(std::abs(left + right + 1 - cell.Width()), 3) << "centred";
 }
 
-TEST_F(Scan, DamagedBitmapIsListedAndNamedOnceTheListingEnds) {
+TEST_F(Scan, UnreadableBitmapsAreListedAndNamedOnceTheListingEndsUnderTheirFolder) {
     Bitmap("a.bmp", 3, 3, 0xFF0000);
     Picture("b.bmp", {'B', 'M', 0, 0});
-    Bitmap("c.bmp", 3, 3, 0x00FF00);
+    Picture("c.bmp", {});
+    const std::string locked = Bitmap("d.bmp", 3, 3, 0x00FF00);
     MakeWindow();
     ChooseEntry("*.BMP");
+    const HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     DialogAnswerer answer(IDOK);
     Select(pictures);
+    CloseHandle(lock);
     ASSERT_TRUE(answer.Wait());
-    EXPECT_NE(answer.Text().find("b.bmp"), std::string::npos) << answer.Text();
-    EXPECT_EQ(answer.Text().find("a.bmp"), std::string::npos);
-    EXPECT_EQ(Sorted(Captions()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+    EXPECT_EQ(Sorted(Captions()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
+
+    std::vector<std::string> lines;
+    std::istringstream text(answer.Text());
+    for (std::string line; std::getline(text, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u) << answer.Text();
+    EXPECT_EQ(lines[1], "フォルダー: " + pictures) << "the folder, once at the top";
+    const std::vector<std::string> files(lines.begin() + 2, lines.end());
+    const std::vector<std::string> sorted = Sorted(files);
+    const char* names[] = {"b.bmp: ", "c.bmp: ", "d.bmp: "};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sorted[i].rfind(names[i], 0), 0u) << sorted[i];
+        EXPECT_EQ(sorted[i].find(pictures), std::string::npos) << "no path in " << sorted[i];
+        EXPECT_LE(sorted[i].size(), 64u) << "a short reason: " << sorted[i];
+    }
+    EXPECT_EQ(sorted[2], "d.bmp: 開けません");
 }
 
 TEST_F(Scan, StopDuringTheFirstEntryEndsTheWholeListing) {
