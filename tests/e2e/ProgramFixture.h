@@ -1,0 +1,76 @@
+#pragma once
+
+// Starts tessaline.exe as a user would and looks at it from outside.
+#include "SavedRegistryKey.h"
+#include "TempFolder.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+#include <windows.h>
+#include <commctrl.h>
+
+std::string ReadFile(const std::string& path);
+std::vector<unsigned char> Bytes(const std::string& text);
+std::vector<unsigned char> SolidBitmap(int width, int height, std::uint32_t color);
+std::string Utf16ToAnsi(const wchar_t* text);
+
+// Memory in the other process, for the controls' messages that carry pointers.
+class RemoteMemory {
+public:
+    RemoteMemory(HANDLE process, size_t size);
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    ~RemoteMemory();
+    char* Address() const { return static_cast<char*>(address_); }
+    void Write(size_t offset, const void* data, size_t size);
+    void Read(size_t offset, void* data, size_t size) const;
+
+private:
+    HANDLE process_;
+    void* address_;
+};
+
+// The program in a start folder of its own, holding what a user unzips.
+struct ProgramFixture : testing::Test {
+    // The program keeps its tools in the registry this test shares with it.
+    SavedRegistryKey registry;
+    TempFolder start;
+    PROCESS_INFORMATION process{};
+    HWND window = nullptr;
+
+    ProgramFixture();
+    ~ProgramFixture() override;
+
+    void Start();
+    std::vector<HWND> Children(const char* className);
+
+    // The control's answer to a message whose parameter points to a T.
+    template <class T> T RemoteCall(HWND control, UINT msg, WPARAM wParam, const T& in) {
+        RemoteMemory memory(process.hProcess, sizeof(T));
+        memory.Write(0, &in, sizeof in);
+        SendMessageW(control, msg, wParam, reinterpret_cast<LPARAM>(memory.Address()));
+        T out{};
+        memory.Read(0, &out, sizeof out);
+        return out;
+    }
+
+    std::string TreeItemText(HWND tree, HTREEITEM item);
+    std::vector<std::pair<HTREEITEM, std::string>> TreeChildren(HWND tree, HTREEITEM parent);
+    // Clicks a tree item's text as a user would; a key opens it.
+    void ClickTreeItem(HWND tree, HTREEITEM item, bool open);
+    // Opens the tree down to the folder, clicking one level after another.
+    bool ClickFolder(const std::string& folder);
+
+    // The one list view of the window.
+    HWND List();
+    std::string ListItemText(HWND list, int index);
+    // A list item's rectangle (LVIR_ICON, LVIR_BOUNDS...) in the list's client area.
+    RECT ListItemRect(HWND list, int index, int part);
+
+    // Saves what the user sees, where anyone can look at it.
+    void Screenshot(const std::string& name, HWND shown = nullptr);
+
+    static bool MenuShown();
+    bool MenuOpens(WORD accelerator);
+};
