@@ -6,6 +6,7 @@
 #include "MessagePump.h"
 #include "sysutils/Exceptions.h"
 #include "TestForm.h"
+#include "WindowBounds.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -170,4 +171,53 @@ TEST(Form, FreeingAFormFreesItsControlsAndWindows) {
     delete form;
     EXPECT_TRUE(watch.freed);
     EXPECT_FALSE(IsWindow(panelWindow));
+}
+
+TEST(Form, BoundsAreWhereTheSystemKeepsTheWindow) {
+    TTestForm form;
+    form.Show();
+    // Smaller than any window with a caption may be: the system keeps the
+    // smallest it allows, the second time without a word.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        form.SetBounds(100, 100, 20, 10);
+        RECT r;
+        GetWindowRect(form.Handle(), &r);
+        EXPECT_EQ(form.Width(), r.right - r.left) << attempt;
+        EXPECT_EQ(form.Height(), r.bottom - r.top) << attempt;
+        EXPECT_GT(form.Width(), 20);
+    }
+}
+
+TEST(Form, AutoScrollShowsBarsWhileUnalignedControlsReachBeyondTheClientArea) {
+    TTestForm form([](TTestForm& f) { f.SetAutoScroll(true); });
+    auto* fill = new TPanel(&form);
+    fill->SetAlign(TAlign::Client);
+    fill->SetParent(&form);
+    form.Show();
+    auto style = [&] {
+        return GetWindowLongA(form.Handle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL);
+    };
+    EXPECT_EQ(style(), 0) << "aligned controls always fit";
+
+    auto* wide = new TPanel(&form);
+    wide->SetBounds(0, 0, form.ClientWidth() + 50, 40);
+    wide->SetParent(&form);
+    EXPECT_EQ(style(), WS_HSCROLL);
+    EXPECT_EQ(form.HorzScrollBar().Range(), wide->Width());
+    form.HorzScrollBar().SetPosition(30);
+    EXPECT_EQ(wide->Left(), -30);
+    EXPECT_EQ(BoundsInParent(*wide).Left, -30);
+    form.HorzScrollBar().SetPosition(500);
+    EXPECT_EQ(form.HorzScrollBar().Position(), 50) << "no further than the end";
+
+    wide->SetHeight(form.ClientHeight() + 80);
+    EXPECT_EQ(style(), WS_HSCROLL | WS_VSCROLL);
+    // Enlarging the client area by what the bars take shows everything again.
+    form.SetClientWidth(wide->Width());
+    form.SetClientHeight(wide->Height());
+    form.SetClientWidth(wide->Width());
+    EXPECT_EQ(style(), 0);
+    EXPECT_EQ(form.ClientWidth(), wide->Width());
+    EXPECT_EQ(form.ClientHeight(), wide->Height());
+    EXPECT_EQ(BoundsInParent(*wide), (TRect{0, 0, wide->Width(), wide->Height()}));
 }

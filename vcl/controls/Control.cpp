@@ -67,10 +67,22 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (bounds == bounds_)
         return;
     bounds_ = bounds;
-    if (handle_)
+    if (handle_) {
         SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The system may keep a window within its smallest or largest size,
+        // and says nothing when that leaves the window as it was.
+        bounds_ = WindowBounds();
+    }
     if (parent_ && !parent_->aligning_)
         parent_->AlignControls();
+}
+
+TRect TControl::WindowBounds() const {
+    RECT r;
+    GetWindowRect(handle_, &r);
+    if (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)
+        MapWindowPoints(nullptr, GetParent(handle_), reinterpret_cast<POINT*>(&r), 2);
+    return TRect::From(r);
 }
 
 TRect TControl::ClientRect() const {

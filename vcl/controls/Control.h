@@ -128,8 +128,9 @@ protected:
     virtual void Resize();
     virtual void FontChanged();
 
-    // Places the aligned children inside the client area.
-    void AlignControls();
+    // Places the aligned children inside the client area; runs whenever a
+    // child or the client area changes.
+    virtual void AlignControls();
     static TShiftState KeyboardShiftState();
 
     std::string caption_;
@@ -147,6 +148,8 @@ private:
     void NotifyMouse(const TMessage& message);
     void NotifyKey(const TMessage& message);
     void UpdateBounds(const WINDOWPOS& position);
+    // Where the window is, in its parent's client area or on the screen.
+    TRect WindowBounds() const;
     void ApplyParentFont();
     void RegisterHint();
 

@@ -1,7 +1,9 @@
 #include "forms/Form.h"
 #include "classes/HandleException.h"
 #include "forms/Application.h"
+#include "classes/ScopeExit.h"
 #include "menus/MainMenu.h"
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -68,6 +70,74 @@ void TForm::SetClientSize(int width, int height) {
         AdjustWindowRectEx(&outer, params.Style, menu_ != nullptr, params.ExStyle);
     }
     SetBounds(Left(), Top(), outer.right - outer.left, outer.bottom - outer.top);
+}
+
+void TForm::SetCaption(const std::wstring& caption) {
+    // Straight to the window's own text: an ANSI window procedure would get
+    // the text in the code page, without the characters it lacks.
+    DefWindowProcW(Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+}
+
+void TForm::SetAutoScroll(bool autoScroll) {
+    autoScroll_ = autoScroll;
+    if (autoScroll_) {
+        UpdateScrollBars();
+    } else {
+        horzScrollBar_.Update(0);
+        vertScrollBar_.Update(0);
+    }
+}
+
+void TForm::AlignControls() {
+    TControl::AlignControls();
+    UpdateScrollBars();
+}
+
+void TForm::UpdateScrollBars() {
+    if (!autoScroll_ || !HandleAllocated() || updatingScrollBars_)
+        return;
+    updatingScrollBars_ = true;
+    const TScopeExit done([this] { updatingScrollBars_ = false; });
+    // Showing one bar narrows the client area, which may call for the other.
+    for (int pass = 0; pass < 3; ++pass) {
+        const TRect client = ClientRect();
+        const TPoint extent = ContentExtent();
+        horzScrollBar_.Update(extent.X);
+        vertScrollBar_.Update(extent.Y);
+        if (ClientRect() == client)
+            break;
+    }
+}
+
+// Where the unaligned controls end, counted from the content's origin.
+TPoint TForm::ContentExtent() const {
+    TPoint extent;
+    for (int i = 0; i < ControlCount(); ++i) {
+        const TControl* control = Controls(i);
+        if (!control->Visible() || control->Align() != TAlign::None)
+            continue;
+        extent.X =
+            std::max(extent.X, control->Left() + control->Width() + horzScrollBar_.Position());
+        extent.Y =
+            std::max(extent.Y, control->Top() + control->Height() + vertScrollBar_.Position());
+    }
+    return extent;
+}
+
+// The wheel scrolls the vertical bar, or the horizontal one with Shift or
+// when only that one shows.
+bool TForm::MouseWheel(const TMessage& message) {
+    const bool vertical =
+        vertScrollBar_.IsScrollBarVisible() && !(GET_KEYSTATE_WPARAM(message.WParam) & MK_SHIFT);
+    TControlScrollBar& bar = vertical ? vertScrollBar_ : horzScrollBar_;
+    if (!bar.IsScrollBarVisible())
+        return false;
+    UINT lines = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const int notches = GET_WHEEL_DELTA_WPARAM(message.WParam);
+    bar.SetPosition(bar.Position() -
+                    notches * static_cast<int>(lines) * TControlScrollBar::Increment / WHEEL_DELTA);
+    return true;
 }
 
 void TForm::CreateParams(TCreateParams& params) {
@@ -186,6 +256,16 @@ bool TForm::WndProc(TMessage& message) {
     case WM_RELEASE:
         delete this;
         return true;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        // The form's own bars; a scroll bar control's messages carry its window.
+        if (!autoScroll_ || message.LParam != 0)
+            return TControl::WndProc(message);
+        (message.Msg == WM_HSCROLL ? horzScrollBar_ : vertScrollBar_)
+            .ScrollMessage(LOWORD(message.WParam));
+        return true;
+    case WM_MOUSEWHEEL:
+        return (autoScroll_ && MouseWheel(message)) || TControl::WndProc(message);
     default:
         return TControl::WndProc(message);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Control.h"
+#include "forms/ControlScrollBar.h"
 #include <functional>
 
 class TMainMenu;
@@ -22,6 +23,8 @@ public:
 
     std::string Caption() const { return Text(); }
     void SetCaption(const std::string& caption) { SetText(caption); }
+    // A caption in any characters, also those the ANSI code page lacks.
+    void SetCaption(const std::wstring& caption);
     TPosition Position() const { return position_; }
     void SetPosition(TPosition position) { position_ = position; }
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
@@ -29,6 +32,17 @@ public:
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* menu);
     void SetClientSize(int width, int height);
+    // The outer size changes by what the client size is to change; scroll
+    // bars shown now count as outside the client area.
+    void SetClientWidth(int width) { SetWidth(Width() - ClientWidth() + width); }
+    void SetClientHeight(int height) { SetHeight(Height() - ClientHeight() + height); }
+
+    // With AutoScroll, scroll bars show when the unaligned controls reach
+    // beyond the client area; they, the wheel and ScrollMessage scroll them.
+    bool AutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(bool autoScroll);
+    TControlScrollBar& HorzScrollBar() { return horzScrollBar_; }
+    TControlScrollBar& VertScrollBar() { return vertScrollBar_; }
 
     void Show();
     void Hide() { SetVisible(false); }
@@ -49,14 +63,22 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     bool WndProc(TMessage& message) override;
+    void AlignControls() override;
 
 private:
     TCloseAction CloseAction();
     void Release();
+    void UpdateScrollBars();
+    TPoint ContentExtent() const;
+    bool MouseWheel(const TMessage& message);
 
     TPosition position_ = TPosition::Designed;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::Sizeable;
     TComponentRef<TMainMenu> menu_;
     int modalResult_ = mrNone;
     bool modal_ = false;
+    bool autoScroll_ = false;
+    bool updatingScrollBars_ = false;
+    TControlScrollBar horzScrollBar_{*this, TScrollBarKind::Horizontal};
+    TControlScrollBar vertScrollBar_{*this, TScrollBarKind::Vertical};
 };
