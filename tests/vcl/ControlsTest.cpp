@@ -1,6 +1,7 @@
 #include "buttons/SpeedButton.h"
 #include "comctrls/StatusBar.h"
 #include "controls/Align.h"
+#include "extctrls/Image.h"
 #include "extctrls/Panel.h"
 #include "extctrls/Splitter.h"
 #include "forms/Application.h"
@@ -219,4 +220,31 @@ TEST(Controls, SortedComboKeepsObjectsWithTheirItems) {
     PressKey(VK_DOWN);
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(changes, 1);
+}
+
+TEST(Controls, ImageKeepsItsOwnCopyAndDrawsItAtItsOwnSizeUnlessStretched) {
+    TTestForm form;
+    auto* image = new TImage(&form);
+    image->SetBounds(0, 0, 60, 40);
+    image->SetParent(&form);
+    TBitmap picture;
+    picture.SetSize(20, 10);
+    picture.Canvas().Brush().SetColor(RGB(200, 0, 0));
+    picture.Canvas().FillRect(TRect{0, 0, 20, 10});
+    image->SetPicture(picture);
+    picture.Canvas().Brush().SetColor(RGB(0, 200, 0));
+    picture.Canvas().FillRect(TRect{0, 0, 20, 10});
+    form.Show();
+    PumpFor(50);
+    auto shown = [&](int x, int y) {
+        UpdateWindow(image->Handle());
+        HDC dc = GetDC(image->Handle());
+        const COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(image->Handle(), dc);
+        return colour;
+    };
+    EXPECT_EQ(shown(19, 9), RGB(200, 0, 0)) << "the copy, not the bitmap it came from";
+    EXPECT_EQ(shown(30, 20), GetSysColor(COLOR_BTNFACE));
+    image->SetStretch(true);
+    EXPECT_EQ(shown(59, 39), RGB(200, 0, 0));
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "controls/Control.h"
+#include "graphics/Bitmap.h"
+
+// A picture on a form. Stretched, it fills the control: smoothed
+// (halftoning) where the control is smaller than the picture, pixel for
+// pixel as blocks where it is larger. Only what needs painting is drawn, and
+// the smaller copy is made once for each size.
+class TImage : public TControl {
+public:
+    explicit TImage(TComponent* owner);
+
+    // The image keeps a copy of the picture it is given.
+    const TBitmap& Picture() const { return picture_; }
+    void SetPicture(const TBitmap& picture);
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool stretch);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    bool WndProc(TMessage& message) override;
+
+private:
+    TRect PictureRect() const;
+    void Paint(HDC dc, const RECT& area);
+    // The picture at the size it is drawn, when that is smaller; null when
+    // the copy cannot be had.
+    TBitmap* Reduced(const TRect& target);
+
+    TBitmap picture_;
+    TBitmap reduced_;
+    bool stretch_ = false;
+};
