@@ -1,0 +1,56 @@
+#pragma once
+
+#include "extctrls/Image.h"
+#include "forms/Form.h"
+#include "menus/PopupMenu.h"
+
+// A window of its own for one picture, at a zoom step of 25 % to 200 %
+// chosen from its right-click menu. It fits itself to the picture within the
+// work area, scrolls what does not fit, and frees itself when closed.
+class TViewWindow : public TForm {
+public:
+    explicit TViewWindow(TComponent* owner);
+
+    TImage* Image1;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* popMnu_view50;
+    TMenuItem* popMnu_view25;
+    TMenuItem* popMnu_view75;
+    TMenuItem* popMnu_view100;
+    TMenuItem* popMnu_view150;
+    TMenuItem* popMnu_view200;
+    TMenuItem* popMnu_separate;
+    TMenuItem* popMnu_exit;
+
+    // The picture's size at 100 %.
+    int PictureHeight = 0;
+    int PictureWidth = 0;
+
+    void FormShow(TObject* sender);
+    void FormClose(TObject* sender, TCloseAction& action);
+    void FormKeyDown(TObject* sender, WORD& key, TShiftState shift);
+    void Image1DblClick(TObject* sender);
+    void popMnu_view25Click(TObject* sender);
+    void popMnu_view50Click(TObject* sender);
+    void popMnu_view75Click(TObject* sender);
+    void popMnu_view100Click(TObject* sender);
+    void popMnu_view150Click(TObject* sender);
+    void popMnu_view200Click(TObject* sender);
+    void popMnu_exitClick(TObject* sender);
+
+    // Shows the picture (the window keeps a copy) under the caption, in an
+    // unowned window of its own: it stays behind other windows as any
+    // top-level window, whichever window owns the object.
+    void ShowPicture(const TBitmap& picture, const std::wstring& caption);
+    // The client area to the image's size, the window within the work area.
+    void FitWindow();
+    // The image at this percentage of the picture's size, and the window fitted to it.
+    void SetZoom(int percent);
+
+private:
+    // The form's description, kept in OrgView.form.cpp.
+    void DescribeForm();
+    TMenuItem* NewMenuItem(const char* name, const char* caption, TNotifyEvent onClick);
+    TMenuItem* NewZoomItem(const char* name, int percent, TNotifyEvent onClick);
+    void ZoomItemClick(TMenuItem* item);
+};
