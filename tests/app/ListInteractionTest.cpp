@@ -6,9 +6,7 @@
 #include "ScanFixture.h"
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -60,19 +58,9 @@ struct Listed : testing::Test, ScanFixture {
 
     // Whether a right click there opens the popup menu; a user closes it again.
     bool PopupOpensOnRightClick(POINT point) {
-        std::atomic<bool> opened{false};
-        std::thread user([&] {
-            for (int i = 0; i < 50 && !opened; ++i) {
-                for (HWND menu : ProcessWindows("#32768")) {
-                    opened = true;
-                    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-                }
-                Sleep(20);
-            }
-        });
+        MenuAnswerer user({VK_ESCAPE}, 1000);
         ClickAt(window->ListView1->Handle(), point, true);
-        user.join();
-        return opened;
+        return user.Wait();
     }
 };
 } // namespace

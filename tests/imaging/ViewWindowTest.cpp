@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -203,17 +202,9 @@ TEST_F(Viewers, DoubleClickOnThePictureRestoresTheFittedSize) {
 TEST_F(Viewers, ARightClickOnThePictureOffersTheZoomSteps) {
     TViewWindow* viewer = Open(200, 160);
     // The menu runs its own loop; a user picks "25%" by keyboard.
-    std::thread user([] {
-        for (int i = 0; i < 200 && ProcessWindows("#32768").empty(); ++i)
-            Sleep(20);
-        for (HWND menu : ProcessWindows("#32768"))
-            for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-                PostMessageA(menu, WM_KEYDOWN, key, 0);
-                Sleep(50);
-            }
-    });
+    MenuAnswerer user({VK_DOWN, VK_DOWN, VK_RETURN});
     ClickAt(viewer->Image1->Handle(), POINT{30, 30}, true);
-    user.join();
+    ASSERT_TRUE(user.Wait());
     PumpFor(100);
     EXPECT_EQ(viewer->Image1->Width(), 50);
     EXPECT_EQ(viewer->Image1->Height(), 40);

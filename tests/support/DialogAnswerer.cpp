@@ -88,3 +88,31 @@ void DialogAnswerer::Run(int buttonId, const std::string& caption, int count, in
         Sleep(20);
     }
 }
+
+MenuAnswerer::MenuAnswerer(const std::vector<WPARAM>& keys, int timeoutMs)
+    : thread_([this, keys, timeoutMs] {
+          const DWORD start = GetTickCount();
+          while (GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
+              const std::vector<HWND> menus = ProcessWindows("#32768");
+              if (!menus.empty()) {
+                  opened_ = true;
+                  for (WPARAM key : keys) {
+                      for (HWND menu : menus)
+                          PostMessageA(menu, WM_KEYDOWN, key, 0);
+                      Sleep(50);
+                  }
+                  return;
+              }
+              Sleep(20);
+          }
+      }) {}
+
+MenuAnswerer::~MenuAnswerer() {
+    Wait();
+}
+
+bool MenuAnswerer::Wait() {
+    if (thread_.joinable())
+        thread_.join();
+    return opened_;
+}

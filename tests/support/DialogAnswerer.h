@@ -39,6 +39,23 @@ private:
     std::thread thread_;
 };
 
+// Presses keys in the next popup menu of this process, from a thread of its
+// own, while the test's thread sits in the menu's loop.
+class MenuAnswerer {
+public:
+    explicit MenuAnswerer(const std::vector<WPARAM>& keys, int timeoutMs = 4000);
+    MenuAnswerer(const MenuAnswerer&) = delete;
+    MenuAnswerer& operator=(const MenuAnswerer&) = delete;
+    ~MenuAnswerer();
+
+    // Waits for the thread; true when a menu opened in time.
+    bool Wait();
+
+private:
+    std::atomic<bool> opened_{false};
+    std::thread thread_;
+};
+
 // The visible top-level windows of a class that belong to a process, this one by default.
 std::vector<HWND> ProcessWindows(const char* className, DWORD process = 0);
 std::string WindowText(HWND window);

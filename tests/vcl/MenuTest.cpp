@@ -5,7 +5,6 @@
 #include "TestForm.h"
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 
 namespace {
 struct ItemState {
@@ -118,16 +117,8 @@ TEST(Menu, PopupRunsTheChosenItem) {
     TObject* clicked = nullptr;
     copy->OnClick = [&](TObject* sender) { clicked = sender; };
     // The menu runs its own loop; a user picks the second item by keyboard.
-    std::thread user([] {
-        for (int i = 0; i < 200 && ProcessWindows("#32768").empty(); ++i)
-            Sleep(20);
-        for (HWND menuWindow : ProcessWindows("#32768"))
-            for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-                PostMessageA(menuWindow, WM_KEYDOWN, key, 0);
-                Sleep(50);
-            }
-    });
+    MenuAnswerer user({VK_DOWN, VK_DOWN, VK_RETURN});
     popup->Popup(150, 150);
-    user.join();
+    EXPECT_TRUE(user.Wait());
     EXPECT_EQ(clicked, copy);
 }
