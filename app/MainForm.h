@@ -135,6 +135,9 @@ private:
                     std::vector<std::string>& unreadable);
     void ScanSelectedEntries(std::vector<std::string>& unreadable);
     void ReportUnreadable(const std::vector<std::string>& unreadable);
+    // The filter entries a listing reads, in turn: the selected one, or all of them.
+    std::vector<int> SelectedEntries();
+    void ReserveThumbnails(const std::vector<int>& entries);
     void EndScan();
     void ClearList();
     void AddListItem(const WIN32_FIND_DATAA& file, const std::string& typeName, bool decoded,

@@ -9,6 +9,7 @@
 #include "graphics/Bitmap.h"
 #include "Shell.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/FileSearch.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cstdint>
@@ -151,20 +152,42 @@ void TMainWindow::ReportUnreadable(const std::vector<std::string>& unreadable) {
 }
 
 void TMainWindow::ScanSelectedEntries(std::vector<std::string>& unreadable) {
-    const int count = ComboBox1->Count();
-    const int selected = ComboBox1->ItemIndex();
-    auto scan = [&](int entry) {
+    const std::vector<int> entries = SelectedEntries();
+    ReserveThumbnails(entries);
+    for (int entry : entries) {
+        if (CancelRequested)
+            break;
         const std::string plugin = (*static_cast<TStringList*>(ComboBox1->Objects(entry)))[0];
         // Adding items must not reach the status bar.
         const TMutedEvent quiet(ListView1->OnChange);
         ScanFolder(ComboBox1->Items(entry), plugin, unreadable);
-    };
-    if (selected == count - 1) {
-        for (int entry = 0; entry < count - 1 && !CancelRequested; ++entry)
-            scan(entry);
-    } else if (selected >= 0 && selected < count) {
-        scan(selected);
     }
+}
+
+std::vector<int> TMainWindow::SelectedEntries() {
+    const int count = ComboBox1->Count();
+    const int selected = ComboBox1->ItemIndex();
+    std::vector<int> entries;
+    if (selected == count - 1) {
+        for (int entry = 0; entry < count - 1; ++entry)
+            entries.push_back(entry);
+    } else if (selected >= 0 && selected < count) {
+        entries.push_back(selected);
+    }
+    return entries;
+}
+
+// The thumbnails' room made once for the files the folder's directory shows
+// under these entries: growing it as they come copies all those before.
+void TMainWindow::ReserveThumbnails(const std::vector<int>& entries) {
+    const std::string prefix = FolderPrefix();
+    if (prefix.empty() || entries.empty())
+        return;
+    int expected = 0;
+    for (TFileSearch file(prefix + "*"); file.Found(); file.Next())
+        for (int entry : entries)
+            expected += EntryMatches(ComboBox1->Items(entry), file.Name()) ? 1 : 0;
+    ImageList1->Reserve(expected);
 }
 
 void TMainWindow::EndScan() {

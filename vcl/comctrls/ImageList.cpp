@@ -1,5 +1,12 @@
 #include "comctrls/ImageList.h"
 #include "sysutils/Exceptions.h"
+#include <algorithm>
+
+namespace {
+// The room a list makes when it is full and was told of nothing more: as many
+// as it holds, so that each image is copied about once however many come.
+const int kLeastGrowth = 64;
+} // namespace
 
 TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
 
@@ -9,7 +16,7 @@ TImageList::~TImageList() {
 }
 
 void TImageList::SetSize(int width, int height) {
-    if (handle_ && ImageList_GetImageCount(handle_) > 0)
+    if (count_ > 0)
         throw EInvalidOperation("画像リストのサイズは画像を追加した後では変えられません");
     width_ = width;
     height_ = height;
@@ -19,26 +26,37 @@ void TImageList::SetSize(int width, int height) {
 
 HIMAGELIST TImageList::Handle() {
     if (!handle_) {
-        // Growing copies every image so far: grow in steps that make that rare.
-        handle_ = ImageList_Create(width_, height_, ILC_COLOR24, 16, 64);
+        handle_ = ImageList_Create(width_, height_, ILC_COLOR24, 0, kLeastGrowth);
         if (!handle_)
             RaiseLastOSError("ImageList_Create");
     }
     return handle_;
 }
 
-int TImageList::Count() {
+int TImageList::Capacity() {
     return ImageList_GetImageCount(Handle());
 }
 
-int TImageList::Add(HBITMAP image, HBITMAP mask) {
-    const int index = ImageList_Add(Handle(), image, mask);
-    if (index < 0)
+void TImageList::SetCapacity(int capacity) {
+    if (!ImageList_SetImageCount(Handle(), static_cast<UINT>(capacity)))
         throw EInvalidOperation("画像リストに画像を追加できません");
-    return index;
+}
+
+int TImageList::Add(HBITMAP image, HBITMAP mask) {
+    if (count_ == Capacity())
+        SetCapacity(count_ + std::max(count_, kLeastGrowth));
+    if (!ImageList_Replace(Handle(), count_, image, mask))
+        throw EInvalidOperation("画像リストに画像を追加できません");
+    return count_++;
+}
+
+void TImageList::Reserve(int more) {
+    if (more > 0 && count_ + more > Capacity())
+        SetCapacity(count_ + more);
 }
 
 void TImageList::Clear() {
     if (handle_)
         ImageList_RemoveAll(handle_);
+    count_ = 0;
 }

@@ -5,6 +5,11 @@
 #include <commctrl.h>
 
 // A list of same-sized images; the system list is made on first use.
+//
+// The system list keeps its images in one bitmap and copies all of them into
+// a larger one whenever it is full. So that this stays rare, the list makes
+// room for as many more as it holds (or for what Reserve was told), and adds
+// into that room; the system list counts those empty places among its images.
 class TImageList : public TComponent {
 public:
     explicit TImageList(TComponent* owner);
@@ -16,13 +21,20 @@ public:
     void SetSize(int width, int height);
 
     HIMAGELIST Handle();
-    int Count();
+    int Count() const { return count_; }
     // Adds a copy of the image (with its mask, or none); returns its index.
     int Add(HBITMAP image, HBITMAP mask);
+    // Makes room for this many more images at once, so that adding them
+    // copies none of those already there.
+    void Reserve(int more);
     void Clear();
 
 private:
+    int Capacity();
+    void SetCapacity(int capacity);
+
     int width_ = 16;
     int height_ = 16;
+    int count_ = 0;
     HIMAGELIST handle_ = nullptr;
 };

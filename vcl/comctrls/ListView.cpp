@@ -225,6 +225,10 @@ bool TListView::Reflected(TMessage& message) {
     case LVN_ITEMCHANGED:
         NotifyChange(*reinterpret_cast<const NMLISTVIEW*>(header));
         return true;
+    case LVN_DELETEALLITEMS:
+        // Nobody hears of each row: emptying a large list costs no message a row.
+        message.Result = TRUE;
+        return true;
     case LVN_GETDISPINFOA:
         AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOA*>(message.LParam));
         return true;
