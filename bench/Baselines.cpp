@@ -143,8 +143,6 @@ PluginPass DecodeAll(const std::string& pluginPath, const std::vector<std::strin
             if (plugin.Decode(path, info, pixels) == SPI_SUCCESS)
                 ++pass.decoded;
             const TPictureBlocks freed(info, pixels);
-            SusiePictureInfo described;
-            plugin.Describe(path, described);
         }
     }
     pass.seconds = Now() - start;

@@ -34,8 +34,8 @@ struct PluginPass {
     int decoded = 0;
 };
 
-// The plug-in's own time: loaded once, then for each file IsSupported,
-// GetPicture (both blocks freed) and GetPictureInfo.
+// The least a listing of photos can cost: the plug-in loaded once, then one
+// decode of each file, IsSupported and GetPicture (both blocks freed).
 PluginPass DecodeAll(const std::string& pluginPath, const std::vector<std::string>& files);
 
 // The bitmap reader's own time: each file read into the same TBitmap.

@@ -131,6 +131,36 @@ PrivateMemory PrivateBytes() {
     return memory;
 }
 
+TPeakMemory::TPeakMemory() : peak_(PrivateBytes().bytes) {
+    thread_ = CreateThread(nullptr, 0, Sample, this, 0, nullptr);
+}
+
+TPeakMemory::~TPeakMemory() {
+    Stop();
+}
+
+std::size_t TPeakMemory::Stop() {
+    InterlockedExchange(&stop_, 1);
+    if (thread_) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    const std::size_t now = PrivateBytes().bytes;
+    return now > peak_ ? now : peak_;
+}
+
+DWORD WINAPI TPeakMemory::Sample(void* self) {
+    auto& sampler = *static_cast<TPeakMemory*>(self);
+    while (!InterlockedCompareExchange(&sampler.stop_, 0, 0)) {
+        const std::size_t now = PrivateBytes().bytes;
+        if (now > sampler.peak_)
+            sampler.peak_ = now;
+        Sleep(1);
+    }
+    return 0;
+}
+
 std::size_t ImageListBytes(void* imageList) {
     IMAGEINFO info{};
     if (ImageList_GetImageCount(static_cast<HIMAGELIST>(imageList)) == 0 ||

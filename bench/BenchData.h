@@ -1,5 +1,6 @@
 #pragma once
 
+#include <windows.h>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -22,6 +23,26 @@ struct PrivateMemory {
     const char* counter = "PrivateUsage";
 };
 PrivateMemory PrivateBytes();
+
+// The most private bytes the process held while the object lived, sampled
+// every millisecond on a thread of its own.
+class TPeakMemory {
+public:
+    TPeakMemory();
+    ~TPeakMemory();
+    TPeakMemory(const TPeakMemory&) = delete;
+    TPeakMemory& operator=(const TPeakMemory&) = delete;
+
+    // Stops the sampling; the peak so far.
+    std::size_t Stop();
+
+private:
+    static DWORD WINAPI Sample(void* self);
+
+    volatile LONG stop_ = 0;
+    volatile std::size_t peak_ = 0;
+    HANDLE thread_ = nullptr;
+};
 
 // Bytes the image list's own bitmaps take (image and mask).
 std::size_t ImageListBytes(void* imageList);

@@ -101,29 +101,34 @@ void ReportRuns(TReport& report, const char* name, const Series& series) {
 }
 
 struct Memory {
-    std::size_t before = 0;
+    std::size_t before = 0; // the window shown, nothing listed
     std::size_t after = 0;
+    std::size_t peak = 0; // the most while listing
     int thumbnails = 0;
     std::size_t imageListBytes = 0;
 };
 
-void ReportMemory(TReport& report, const char* after, const Memory& memory) {
+double MB(std::size_t bytes) {
+    return static_cast<double>(bytes) / kMB;
+}
+
+void ReportMemory(TReport& report, const char* listing, const Memory& memory) {
     // 96 x 96 at 24 bits, rows rounded up to whole DWORDs.
     const int rowBytes = (96 * 3 + 3) / 4 * 4;
     const double thumbnails = memory.thumbnails * static_cast<double>(rowBytes) * 96;
-    const double a = static_cast<double>(memory.before), b = static_cast<double>(memory.after);
-    report.Line("  after %-30s (b) %8.1f MB   thumbnails %d x 96 x 96 x 3 = %.1f MB"
-                " (the image list's bitmap: %.1f MB)",
-                after, b / kMB, memory.thumbnails, thumbnails / kMB,
-                static_cast<double>(memory.imageListBytes) / kMB);
-    report.Line("    (b - a) / thumbnails %5.2f      b / (a + thumbnails) %5.2f   goal <= 1.30",
-                (b - a) / thumbnails, b / (a + thumbnails));
+    const double least = static_cast<double>(memory.before) + thumbnails;
+    report.Line("  %-24s after %8.1f MB (%.2f)   peak %8.1f MB (%.2f)   thumbnails %d = %.1f MB"
+                " (the image list's bitmap %.1f MB)",
+                listing, MB(memory.after), static_cast<double>(memory.after) / least,
+                MB(memory.peak), static_cast<double>(memory.peak) / least, memory.thumbnails,
+                thumbnails / kMB, MB(memory.imageListBytes));
 }
 
-Memory MemoryNow(TScanDriver& driver, std::size_t before) {
+Memory MemoryNow(TScanDriver& driver, std::size_t before, std::size_t peak) {
     Memory memory;
     memory.before = before;
     memory.after = PrivateBytes().bytes;
+    memory.peak = std::max(peak, memory.after);
     memory.thumbnails = driver.Window().ImageList1->Count();
     memory.imageListBytes = ImageListBytes(driver.Window().ImageList1->Handle());
     return memory;
@@ -151,7 +156,10 @@ const char* StyleName(TViewStyle style) {
 struct Listings {
     Series bitmaps100;
     Series bitmaps1000;
-    Series photos;
+    Series bitmaps10000;
+    Series afterLarge; // bitmaps1000 selected right after bitmaps10000
+    Series photos;     // under the plug-in's own entry
+    Series photosAll;  // under the all-types entry
     int decoded = 0;
     const char* style = "";
     PrivateMemory shown;
@@ -159,61 +167,78 @@ struct Listings {
     Memory afterPhotos;
 };
 
+double PerFile(const Series& series, bool baseline = false) {
+    return (baseline ? series.Baseline() : series.Scan()).median / series.files;
+}
+
 void ReportListings(TReport& report, const Listings& listings, const std::string& pluginName) {
     const bool photos = listings.photos.files > 0;
     report.Line("%-22s %5s  %19s  %19s   %11s  %s", "listing", "files", "listing min  med",
                 "baseline min  med", "ratio min med", "goal");
-    if (photos)
+    if (photos) {
         ReportSeries(report, "photos (plug-in)", listings.photos, "<= 1.10");
+        ReportSeries(report, "photos (all types)", listings.photosAll, "<= 1.10");
+    }
     ReportSeries(report, "bitmaps100", listings.bitmaps100, "");
     ReportSeries(report, "bitmaps1000", listings.bitmaps1000, "");
+    ReportSeries(report, "bitmaps10000", listings.bitmaps10000, "");
+    ReportSeries(report, "bitmaps1000 after 10000", listings.afterLarge, "");
     report.Line("  each run, baseline/listing (ratio):");
-    if (photos)
-        ReportRuns(report, "photos", listings.photos);
+    if (photos) {
+        ReportRuns(report, "photos (plug-in)", listings.photos);
+        ReportRuns(report, "photos (all types)", listings.photosAll);
+    }
     ReportRuns(report, "bitmaps100", listings.bitmaps100);
     ReportRuns(report, "bitmaps1000", listings.bitmaps1000);
-    report.Line("  baseline: photos IsSupported + GetPicture + GetPictureInfo of %s in a loop;"
+    ReportRuns(report, "bitmaps10000", listings.bitmaps10000);
+    ReportRuns(report, "1000 after 10000", listings.afterLarge);
+    report.Line("  baseline: photos one decode each by %s (IsSupported + GetPicture) in a loop;"
                 " bitmaps TBitmap::LoadFromFile in a loop",
                 pluginName.c_str());
     if (photos)
         report.Line("  photos decoded by the plug-in: %d of %d", listings.decoded,
                     listings.photos.files);
     report.Line("  first listing (warm-up, tree opened): photos %.1f, bitmaps100 %.1f,"
-                " bitmaps1000 %.1f; the list shows %s",
+                " bitmaps1000 %.1f, bitmaps10000 %.1f; the list shows %s",
                 Ms(listings.photos.first), Ms(listings.bitmaps100.first),
-                Ms(listings.bitmaps1000.first), listings.style);
+                Ms(listings.bitmaps1000.first), Ms(listings.bitmaps10000.first), listings.style);
 
     report.Blank();
-    auto perFile = [](const Series& series, bool baseline) {
-        return (baseline ? series.Baseline() : series.Scan()).median / series.files;
-    };
-    const Series& small = listings.bitmaps100;
-    const Series& large = listings.bitmaps1000;
     report.Line("time per file (median)     listing   baseline");
-    report.Line("  bitmaps100              %8.3f   %8.3f", Ms(perFile(small, false)),
-                Ms(perFile(small, true)));
-    report.Line("  bitmaps1000             %8.3f   %8.3f", Ms(perFile(large, false)),
-                Ms(perFile(large, true)));
-    report.Line("  1000 / 100              %8.2f   %8.2f   goal ~1.0 (flat)",
-                perFile(large, false) / perFile(small, false),
-                perFile(large, true) / perFile(small, true));
-    if (photos)
-        report.Line("  photos                  %8.3f   %8.3f", Ms(perFile(listings.photos, false)),
-                    Ms(perFile(listings.photos, true)));
+    const struct {
+        const char* name;
+        const Series& series;
+    } rows[] = {{"bitmaps100", listings.bitmaps100},
+                {"bitmaps1000", listings.bitmaps1000},
+                {"bitmaps10000", listings.bitmaps10000},
+                {"bitmaps1000 after 10000", listings.afterLarge},
+                {"photos (plug-in)", listings.photos},
+                {"photos (all types)", listings.photosAll}};
+    for (const auto& row : rows)
+        if (row.series.files > 0)
+            report.Line("  %-24s%8.3f   %8.3f", row.name, Ms(PerFile(row.series)),
+                        Ms(PerFile(row.series, true)));
+    const Series& small = listings.bitmaps100;
+    report.Line("  10000 / 100               %8.2f   %8.2f   goal <= 1.10",
+                PerFile(listings.bitmaps10000) / PerFile(small),
+                PerFile(listings.bitmaps10000, true) / PerFile(small, true));
+    report.Line("  1000 after 10000 / 1000 after 1000  %5.2f              goal ~1.0",
+                PerFile(listings.afterLarge) / PerFile(listings.bitmaps1000));
 
     report.Blank();
-    report.Line("memory (private bytes: %s)", listings.shown.counter);
-    report.Line("  window shown, nothing listed          (a) %8.1f MB",
-                static_cast<double>(listings.shown.bytes) / kMB);
-    ReportMemory(report, "listing 1000 bitmaps", listings.afterBitmaps);
+    report.Line("memory (private bytes: %s); in brackets ÷ (empty window + thumbnails),"
+                " goal <= 1.30",
+                listings.shown.counter);
+    report.Line("  window shown, nothing listed %8.1f MB", MB(listings.shown.bytes));
+    ReportMemory(report, "10000 bitmaps", listings.afterBitmaps);
     if (photos)
-        ReportMemory(report, "listing the photos", listings.afterPhotos);
+        ReportMemory(report, "the photos (all types)", listings.afterPhotos);
 }
 
 void ReportPieces(TReport& report, const Series& photos, const PieceTimes& pieces) {
     const Summary scan = photos.Scan(), baseline = photos.Baseline();
     // The fastest runs: what the machine's other work added is least there.
-    report.Line("photos: share of listing time outside the plug-in calls %.1f %%"
+    report.Line("photos: share of listing time beyond one decode %.1f %%"
                 " (1 - baseline / listing, fastest runs), %.2f ms per file",
                 100 * (1 - baseline.min / scan.min), Ms((scan.min - baseline.min) / photos.files));
     const double n = pieces.pictures ? pieces.pictures : 1;
@@ -297,6 +322,31 @@ void ReportGrowth(TReport& report, TMainWindow& window) {
     }
 }
 
+// The large folder and the middle one selected in turns, so that each listing
+// of one follows a listing of the other; memory sampled while the large one lists.
+void MeasureLarge(TScanDriver& driver, const std::string& large, const std::string& middle,
+                  const std::vector<std::string>& largeFiles,
+                  const std::vector<std::string>& middleFiles, Listings& listings) {
+    Series& series = listings.bitmaps10000;
+    Series& after = listings.afterLarge;
+    series.files = static_cast<int>(largeFiles.size());
+    after.files = static_cast<int>(middleFiles.size());
+    series.first = driver.Select(large);
+    std::size_t peak = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+        after.baselines.push_back(LoadBitmaps(middleFiles));
+        after.scans.push_back(driver.Select(middle));
+        series.baselines.push_back(LoadBitmaps(largeFiles));
+        TPeakMemory sampler;
+        series.scans.push_back(driver.Select(large));
+        peak = std::max(peak, sampler.Stop());
+    }
+    if (driver.Listed() != series.files)
+        throw std::runtime_error("listed " + std::to_string(driver.Listed()) + " of " +
+                                 std::to_string(series.files) + " files in " + large);
+    listings.afterBitmaps = MemoryNow(driver, listings.shown.bytes, peak);
+}
+
 int Run(const std::string& data, const std::string& plugin, const std::string& results,
         const std::vector<std::string>& notes) {
     TReport report;
@@ -308,11 +358,14 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
 
     const std::string bitmaps100 = JoinPath(data, "bitmaps100");
     const std::string bitmaps1000 = JoinPath(data, "bitmaps1000");
+    const std::string bitmaps10000 = JoinPath(data, "bitmaps10000");
     const std::string photosFolder = JoinPath(data, "photos");
+    MakeBitmapFolder(bitmaps10000, 10000);
     MakeBitmapFolder(bitmaps1000, 1000);
     MakeBitmapFolder(bitmaps100, 100);
     const std::vector<std::string> small = ListFiles(bitmaps100, "*");
-    const std::vector<std::string> large = ListFiles(bitmaps1000, "*");
+    const std::vector<std::string> middle = ListFiles(bitmaps1000, "*");
+    const std::vector<std::string> large = ListFiles(bitmaps10000, "*");
     const std::vector<std::string> photos = ListFiles(photosFolder, "*");
 
     const std::string start = JoinPath(data, "start");
@@ -329,19 +382,24 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
         throw std::runtime_error("no *.BMP entry in the filter list");
     listings.bitmaps100 = Measure(driver, bitmaps100, static_cast<int>(small.size()),
                                   [&] { return LoadBitmaps(small); });
-    listings.bitmaps1000 = Measure(driver, bitmaps1000, static_cast<int>(large.size()),
-                                   [&] { return LoadBitmaps(large); });
-    listings.afterBitmaps = MemoryNow(driver, listings.shown.bytes);
+    listings.bitmaps1000 = Measure(driver, bitmaps1000, static_cast<int>(middle.size()),
+                                   [&] { return LoadBitmaps(middle); });
+    MeasureLarge(driver, bitmaps10000, bitmaps1000, large, middle, listings);
     listings.style = StyleName(driver.Window().ListView1->ViewStyle());
     if (!photos.empty()) {
         if (!driver.ChooseEntry(pluginName))
             throw std::runtime_error("no filter entry for " + pluginName);
-        listings.photos = Measure(driver, photosFolder, static_cast<int>(photos.size()), [&] {
+        const auto decode = [&] {
             const PluginPass pass = DecodeAll(pluginCopy, photos);
             listings.decoded = pass.decoded;
             return pass.seconds;
-        });
-        listings.afterPhotos = MemoryNow(driver, listings.shown.bytes);
+        };
+        const int files = static_cast<int>(photos.size());
+        listings.photos = Measure(driver, photosFolder, files, decode);
+        driver.ChooseAllTypes();
+        TPeakMemory sampler;
+        listings.photosAll = Measure(driver, photosFolder, files, decode);
+        listings.afterPhotos = MemoryNow(driver, listings.shown.bytes, sampler.Stop());
     }
     report.Blank();
     ReportListings(report, listings, pluginName);
@@ -353,6 +411,11 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
     }
     report.Blank();
     ReportGrowth(report, driver.Window());
+    if (!photos.empty()) {
+        // For the script, which sets the tools a user would pick instead beside it.
+        report.Blank();
+        report.Line("photos-ms-per-file %.3f", Ms(PerFile(listings.photos)));
+    }
     report.Save(results);
     return 0;
 }

@@ -35,6 +35,10 @@ bool TScanDriver::ChooseEntry(const std::string& pluginFile) {
     return false;
 }
 
+void TScanDriver::ChooseAllTypes() {
+    window_->ComboBox1->SetItemIndex(window_->ComboBox1->Count() - 1);
+}
+
 TTreeNode* TScanDriver::FindNode(const std::string& folder) {
     TFolderTree& tree = *window_->FolderTree1;
     const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])));

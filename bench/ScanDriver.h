@@ -17,6 +17,8 @@ public:
     TMainWindow& Window() { return *window_; }
     // The entry of this plug-in file; an empty name chooses "*.BMP". False when there is none.
     bool ChooseEntry(const std::string& pluginFile);
+    // The last entry, which lists every type: what a user gets at start.
+    void ChooseAllTypes();
     // Opens the tree down to the folder and selects it; returns the seconds
     // until the listing that the selection starts is done.
     double Select(const std::string& folder);

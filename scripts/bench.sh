@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times the folder listing against the plug-in's (and the bitmap reader's) own
-# time on the same files and prints the figures, which also go to
-# BUILD/bench/results.txt. The photographs are fetched once into BUILD/bench-data.
-# A run takes about seven minutes.
+# Times the folder listing against the least the same work costs (one decode
+# per photo, the bitmap reader per bitmap) and against the tools a user would
+# pick instead (vipsthumbnail, ImageMagick's convert) on the same photos, and
+# prints the figures, which also go to BUILD/bench/results.txt. The photographs
+# are fetched once into BUILD/bench-data. A run takes about ten minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -63,4 +64,47 @@ wine "$build/bench/scan_bench.exe" "$(winepath -w "$data")" "$(winepath -w "$bui
     "machine: $(wine --version), $cpu, $(nproc) cores, $(uname -sr)" \
     "source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)" \
     "photos: $photos_note" 2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
+
+# The tools a user would pick instead, over the same photos, one process per
+# file as a user runs them. A tool that is missing is installed from Debian
+# when apt can, else left out, saying so.
+peer() { # name, package, command...
+    local name=$1 package=$2
+    shift 2
+    command -v "$1" >/dev/null || apt-get install -y -qq "$package" >/dev/null 2>&1 || true
+    if ! command -v "$1" >/dev/null; then
+        echo "$name: not found, and $package could not be installed: left out"
+        return
+    fi
+    local out photos=("$data"/photos/*) start end
+    out=$(mktemp -d)
+    start=$(date +%s%N)
+    for photo in "${photos[@]}"; do
+        run_peer "$name" "$out" "$photo" "$@" >/dev/null 2>&1 || true
+    done
+    end=$(date +%s%N)
+    rm -rf "$out"
+    awk -v name="$name" -v ns=$((end - start)) -v n=${#photos[@]} -v ours="$ours" 'BEGIN {
+        ms = ns / 1e6 / n
+        if (ours > 0) printf "%-40s %8.1f ms per file, %.2f x Tessaline (%.1f ms)\n", name, ms, ms / ours, ours
+        else printf "%-40s %8.1f ms per file\n", name, ms }'
+}
+run_peer() { # name, output folder, photo, command...
+    local name=$1 out=$2 photo=$3
+    shift 3
+    case $name in
+    vips*) "$@" -s 96 -o "$out/%s.jpg" "$photo" ;;
+    *) "$@" "$photo" -thumbnail 96x96 "$out/thumbnail.jpg" ;;
+    esac
+}
+ours=$(sed -n 's/^photos-ms-per-file //p' "$build/bench/results.txt" 2>/dev/null || true)
+if [[ -d $data/photos ]]; then
+    {
+        echo
+        echo "the same photos through other tools, one process per file (their start included):"
+        peer "vipsthumbnail -s 96" libvips-tools vipsthumbnail
+        # ImageMagick's own, not a program of the same name earlier in PATH.
+        peer "ImageMagick convert -thumbnail 96x96" imagemagick /usr/bin/convert-im6.q16
+    } | tee -a "$build/bench/results.txt"
+fi
 echo "results: $build/bench/results.txt"
