@@ -5,6 +5,7 @@
 #include "FileStart.h"
 #include "Formats.h"
 #include "PluginInfo.h"
+#include "RecentPicture.h"
 #include "SpiError.h"
 #include "WicPicture.h"
 
@@ -42,6 +43,16 @@ SusiePictureInfo describe(const WicPicture& picture) {
     return described;
 }
 
+// For a host's next GetPictureInfo: a picture that cannot be described is
+// simply not remembered, and its decode goes on.
+std::optional<SusiePictureInfo> describeIfAble(const WicPicture& picture) {
+    try {
+        return describe(picture);
+    } catch (const SpiError&) {
+        return std::nullopt;
+    }
+}
+
 void clear(HLOCAL* handle) {
     if (handle) {
         *handle = nullptr;
@@ -69,7 +80,9 @@ int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureI
         if (!info) {
             throw SpiError(SPI_OTHER_ERROR);
         }
-        *info = describe(WicPicture({buf, len, flag}));
+        const PictureSource source{buf, len, flag};
+        const std::optional<SusiePictureInfo> recalled = recallDescription(source);
+        *info = recalled ? *recalled : describe(WicPicture(source));
         return SPI_SUCCESS;
     });
 }
@@ -82,8 +95,15 @@ int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, 
         if (!pHBInfo || !pHBm) {
             throw SpiError(SPI_OTHER_ERROR);
         }
-        DibBlocks dib =
-            renderDib(WicPicture({buf, len, flag}), Progress(progressCallback, progressData));
+        const PictureSource source{buf, len, flag};
+        // Stamped before it is read: a file changed meanwhile is not taken for this one.
+        const std::optional<FileStamp> file = stampOf(source);
+        const WicPicture picture(source);
+        const std::optional<SusiePictureInfo> described = describeIfAble(picture);
+        DibBlocks dib = renderDib(picture, Progress(progressCallback, progressData));
+        if (file && described) {
+            rememberDescription(*file, *described);
+        }
         *pHBInfo = dib.header.release();
         *pHBm = dib.bits.release();
         return SPI_SUCCESS;
