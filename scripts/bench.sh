@@ -65,6 +65,19 @@ wine "$build/bench/scan_bench.exe" "$(winepath -w "$data")" "$(winepath -w "$bui
     "source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)" \
     "photos: $photos_note" 2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
 
+# Start-up: from a start folder without plug-ins, and from one with copies of
+# the bundled plug-in.
+plugins=20
+empty=$data/start-empty crowded=$data/start-$plugins
+mkdir -p "$empty" "$crowded"
+rm -f "$empty"/*.spi "$crowded"/*.spi
+for ((i = 1; i <= plugins; i++)); do cp "$build/dist/ifwic.spi" "$crowded/plugin$i.spi"; done
+echo | tee -a "$build/bench/results.txt"
+wine "$build/bench/startup_bench.exe" "$(winepath -w "$build/dist/tessaline.exe")" \
+    "$(winepath -w "$build/bench/bare_window.exe")" "$(winepath -w "$empty")" \
+    "$(winepath -w "$crowded")" "$plugins" "$(winepath -w "$build/bench/results.txt")" \
+    2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
+
 # The tools a user would pick instead, over the same photos, one process per
 # file as a user runs them. A tool that is missing is installed from Debian
 # when apt can, else left out, saying so.
