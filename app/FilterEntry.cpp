@@ -13,25 +13,25 @@ std::string Trimmed(const std::string& text) {
 }
 } // namespace
 
-std::string EntryExtension(const std::string& text) {
-    const size_t dot = text.find_last_of('.');
-    if (dot == std::string::npos || text.find_first_of("\\:", dot) != std::string::npos)
-        return "";
+std::wstring EntryExtension(const std::wstring& text) {
+    const size_t dot = text.find_last_of(L'.');
+    if (dot == std::wstring::npos || text.find_first_of(L"\\:", dot) != std::wstring::npos)
+        return L"";
     return UpperCase(text.substr(dot));
 }
 
-std::string ExtensionKey(const std::string& fileName) {
-    const std::string extension = EntryExtension(fileName);
-    return extension == ".JPEG" || extension == ".JPE" ? ".JPG" : extension;
+std::wstring ExtensionKey(const std::wstring& fileName) {
+    const std::wstring extension = EntryExtension(fileName);
+    return extension == L".JPEG" || extension == L".JPE" ? L".JPG" : extension;
 }
 
-bool EntryMatches(const std::string& entryText, const std::string& fileName) {
-    const std::string key = ExtensionKey(fileName);
+bool EntryMatches(const std::string& entryText, const std::wstring& fileName) {
+    const std::wstring key = ExtensionKey(fileName);
     for (size_t start = 0;;) {
         const size_t end = entryText.find(';', start);
         const std::string mask = Trimmed(entryText.substr(start, end - start));
         // An empty mask (a stray ";") stands for nothing.
-        if (!mask.empty() && ExtensionKey(mask) == key)
+        if (!mask.empty() && ExtensionKey(AnsiToWide(mask)) == key)
             return true;
         if (end == std::string::npos)
             return false;

@@ -9,13 +9,16 @@ extern const char* const AllTypesEntry;
 
 // Which files a filter entry stands for. An entry's text is a file mask
 // ("*.BMP") or several masks parted by ";" ("*.jpg;*.jpeg"); a file belongs
-// to the entry when its extension key is that of one of the masks.
+// to the entry when its extension key is that of one of the masks. Files are
+// named exactly, in wide characters, whatever the code page holds.
 
 // The extension of a name or mask: from its last "." on, upper-cased, when
 // no "\" or ":" follows that "."; else empty.
-std::string EntryExtension(const std::string& text);
+std::wstring EntryExtension(const std::wstring& text);
 
 // A file's extension as entries are compared: ".JPEG" and ".JPE" are ".JPG".
-std::string ExtensionKey(const std::string& fileName);
+std::wstring ExtensionKey(const std::wstring& fileName);
 
-bool EntryMatches(const std::string& entryText, const std::string& fileName);
+// Whether the file belongs to the entry; the one test of the listing and of
+// every command that looks for a file's entry.
+bool EntryMatches(const std::string& entryText, const std::wstring& fileName);

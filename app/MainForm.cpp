@@ -2,6 +2,7 @@
 #include "FilterEntry.h"
 #include "forms/Application.h"
 #include "sysutils/FileSearch.h"
+#include "sysutils/SysUtils.h"
 #include "Toolfunc.h"
 #include <algorithm>
 
@@ -29,9 +30,14 @@ void TMainWindow::BuildFilterList() {
     ComboBox1->AddObject(BitmapEntry, bitmaps);
     ComboBox1->AddObject(AllTypesEntry, bitmaps);
     bool found = false;
-    for (TFileSearch search("*.SPI"); search.Found(); search.Next()) {
+    for (TFileSearch search(L"*.SPI"); search.Found(); search.Next()) {
+        // Libraries load by their ANSI names; a name without an exact one
+        // could load another library.
+        std::string plugin;
+        if (!ExactAnsi(search.Name(), plugin))
+            continue;
         found = true;
-        Spi1->LoadSpi(search.Name());
+        Spi1->LoadSpi(plugin);
         char buffer[PluginInfoSize];
         auto answer = [&](int infono) {
             const int n = Spi1->GetPluginInfo(infono, buffer, PluginInfoSize);
@@ -41,7 +47,7 @@ void TMainWindow::BuildFilterList() {
             continue;
         const std::string filter = answer(2);
         pluginHolders_.push_back(std::make_unique<TStringList>());
-        pluginHolders_.back()->Add(search.Name());
+        pluginHolders_.back()->Add(plugin);
         ComboBox1->AddObject(filter, pluginHolders_.back().get());
     }
     if (found)
@@ -73,9 +79,9 @@ void TMainWindow::mnuHelp_aboutClick(TObject*) {
 
 // The selected folder with the backslash a file name needs after it; empty
 // when no folder is selected.
-std::string TMainWindow::FolderPrefix() {
-    const std::string folder = FolderTree1->GetFolderPath();
-    return folder.size() > 3 ? folder + "\\" : folder;
+std::wstring TMainWindow::FolderPrefix() {
+    const std::wstring folder = FolderTree1->GetFolderPath();
+    return folder.size() > 3 ? folder + L"\\" : folder;
 }
 
 void TMainWindow::ClearList() {
@@ -88,7 +94,7 @@ void TMainWindow::ClearList() {
 void TMainWindow::ListView1Change(TObject*, TListItem* item, TItemChange) {
     if (!item)
         return;
-    StatusBar1->Panels(0)->SetText(item->Caption());
+    StatusBar1->Panels(0)->SetText(item->WideCaption());
     StatusBar1->Panels(1)->SetText(item->SubItem(0));
     StatusBar1->Panels(2)->SetText(item->SubItem(1) + "Byte");
     StatusBar1->Panels(3)->SetText(item->SubItem(2));
@@ -102,17 +108,16 @@ void TMainWindow::ListView1MouseUp(TObject*, TMouseButton button, TShiftState, i
     PopupMenu1->Popup(point.X, point.Y);
 }
 
-int TMainWindow::GetSelectedPaths(TStringList* list) {
-    const std::string prefix = FolderPrefix();
+int TMainWindow::GetSelectedPaths(std::vector<std::wstring>& paths) {
+    const std::wstring prefix = FolderPrefix();
     if (prefix.empty())
         return 0;
     int total = 0;
     for (int i = 0; i < ListView1->ItemCount(); ++i) {
         TListItem* item = ListView1->Items(i);
         if (item->Selected()) {
-            const std::string path = prefix + item->Caption();
-            list->Add(path);
-            total += static_cast<int>(path.size()) + 1;
+            paths.push_back(prefix + item->WideCaption());
+            total += static_cast<int>(paths.back().size()) + 1;
         }
     }
     return total;

@@ -106,17 +106,18 @@ public:
     void mnuView_sort_upClick(TObject* sender);
     void mnuView_sort_downClick(TObject* sender);
 
-    // Appends the full paths of the selected items, in list order; returns
-    // the sum of their lengths plus one each.
-    int GetSelectedPaths(TStringList* list);
+    // Appends the exact full paths of the selected items, in list order;
+    // returns the sum of their lengths in characters plus one each. Every
+    // command that acts on the selected files takes them from here.
+    int GetSelectedPaths(std::vector<std::wstring>& paths);
 
-    // Reads a picture file into the bitmap and the record: "*.BMP" directly,
-    // anything else through the plug-in loaded into the host. True when the
-    // bitmap now holds the file's picture; a bitmap file that is not valid
-    // raises instead.
-    bool LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info, const std::string& path,
+    // Reads a picture file, named exactly, into the bitmap and the record:
+    // "*.BMP" directly, anything else through the plug-in loaded into the
+    // host. True when the bitmap now holds the file's picture; a bitmap file
+    // that is not valid raises instead.
+    bool LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info, const std::wstring& path,
                      const std::string& entryText);
-    void ReadBmpInfo(TSpi::PictureInfo* info, const std::string& path);
+    void ReadBmpInfo(TSpi::PictureInfo* info, const std::wstring& path);
     // Where a picture goes in a thumbnail cell of the image list.
     void GetThumbnailRect(TRect& rect, TBitmap* bitmap);
 
@@ -140,13 +141,14 @@ private:
     void ReserveThumbnails(const std::vector<int>& entries);
     void EndScan();
     void ClearList();
-    void AddListItem(const WIN32_FIND_DATAA& file, const std::string& typeName, bool decoded,
-                     const TBitmap& picture, const TSpi::PictureInfo& info, int imageIndex);
+    void AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& file,
+                     const std::string& typeName, bool decoded, const TBitmap& picture,
+                     const TSpi::PictureInfo& info, int imageIndex);
     void DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded);
     void SortBy(int key, TMenuItem* item, TSpeedButton* button);
     void ReapplySort();
     void ReflowThumbnails();
-    std::string FolderPrefix();
+    std::wstring FolderPrefix();
 
     bool Reading = false;
     bool CancelRequested = false;

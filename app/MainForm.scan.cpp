@@ -24,8 +24,8 @@ const DWORD RowsShownEvery = 250; // milliseconds
 class TTypeNames {
 public:
     const std::string& Of(const TFolderListing& listing, const ITEMIDLIST* item,
-                          const std::string& path) {
-        const std::string extension = EntryExtension(path);
+                          const std::wstring& path) {
+        const std::wstring extension = EntryExtension(path);
         auto known = names_.find(extension);
         if (known != names_.end())
             return known->second;
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    std::map<std::string, std::string> names_;
+    std::map<std::wstring, std::string> names_;
 };
 
 // Why a file could not be read, for a line of the box that names its folder
@@ -49,6 +49,15 @@ std::string ShortReason(const Exception& error) {
     if (dynamic_cast<const EReadError*>(&error))
         return "読めません";
     return error.Message();
+}
+
+// A plug-in is given a file whose path has no exact ANSI form in memory; a
+// plug-in that cannot read from memory leaves it unreadable, and says nothing.
+const char* const NotReadFromMemory = "名前が Shift-JIS で表せず、プラグインがメモリから読めません";
+
+bool GivenInMemory(const std::wstring& path) {
+    std::string ansi;
+    return !ExactAnsi(path, ansi);
 }
 
 // What a thumbnail shows for a file whose picture could not be read; its
@@ -75,7 +84,7 @@ void DrawUnreadable(TBitmap& cell, HFONT font) {
 } // namespace
 
 bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info,
-                              const std::string& path, const std::string& entryText) {
+                              const std::wstring& path, const std::string& entryText) {
     if (entryText == BitmapEntry) {
         bitmap->LoadFromFile(path);
         ReadBmpInfo(info, path);
@@ -83,8 +92,7 @@ bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* inf
     }
     int bitCount = 0;
     const bool decoded = spi->GetBitmap(bitmap, path, &bitCount) == SPI_SUCCESS;
-    std::string name = path;
-    const bool described = spi->GetPictureInfo(name.data(), 0, SPI_INPUT_FILE, info) == SPI_SUCCESS;
+    const bool described = spi->GetPictureInfo(path, info) == SPI_SUCCESS;
     // A plug-in that decodes a picture but cannot describe it: the picture describes itself.
     if (decoded && !described) {
         info->width = bitmap->Width();
@@ -96,7 +104,7 @@ bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* inf
 
 // Takes the size and depth from the bitmap file's header as stored there, in
 // the layout of its kind: an OS/2 header has 16-bit sides, the others 32-bit.
-void TMainWindow::ReadBmpInfo(TSpi::PictureInfo* info, const std::string& path) {
+void TMainWindow::ReadBmpInfo(TSpi::PictureInfo* info, const std::wstring& path) {
     const std::uint32_t CoreHeaderSize = 12;
     TFileStream file(path, TFileMode::OpenRead);
     file.Seek(14, TSeekOrigin::Beginning);
@@ -142,7 +150,7 @@ void TMainWindow::ReportUnreadable(const std::vector<std::string>& unreadable) {
     if (unreadable.empty())
         return;
     std::string text = "次のファイルは画像として読み込めませんでした。\nフォルダー: " +
-                       FolderTree1->GetFolderPath() + "\n";
+                       AnsiForDisplay(FolderTree1->GetFolderPath()) + "\n";
     const size_t shown = std::min<size_t>(unreadable.size(), 20);
     for (size_t i = 0; i < shown; ++i)
         text += "\n" + unreadable[i];
@@ -180,11 +188,11 @@ std::vector<int> TMainWindow::SelectedEntries() {
 // The thumbnails' room made once for the files the folder's directory shows
 // under these entries: growing it as they come copies all those before.
 void TMainWindow::ReserveThumbnails(const std::vector<int>& entries) {
-    const std::string prefix = FolderPrefix();
+    const std::wstring prefix = FolderPrefix();
     if (prefix.empty() || entries.empty())
         return;
     int expected = 0;
-    for (TFileSearch file(prefix + "*"); file.Found(); file.Next())
+    for (TFileSearch file(prefix + L"*"); file.Found(); file.Next())
         for (int entry : entries)
             expected += EntryMatches(ComboBox1->Items(entry), file.Name()) ? 1 : 0;
     ImageList1->Reserve(expected);
@@ -201,7 +209,7 @@ void TMainWindow::EndScan() {
 
 void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginFile,
                              std::vector<std::string>& unreadable) {
-    const std::string prefix = FolderPrefix();
+    const std::wstring prefix = FolderPrefix();
     if (prefix.empty())
         return;
     TBitmap picture;
@@ -225,11 +233,12 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TTypeNames typeNames;
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     while (listing.Next(item)) {
-        WIN32_FIND_DATAA file;
-        if (FAILED(SHGetDataFromIDListA(listing.Folder(), item.get(), SHGDFIL_FINDDATA, &file,
+        WIN32_FIND_DATAW file;
+        if (FAILED(SHGetDataFromIDListW(listing.Folder(), item.get(), SHGDFIL_FINDDATA, &file,
                                         sizeof file)))
             continue;
-        const std::string fullPath = prefix + file.cFileName;
+        const std::wstring name = listing.NameOf(item.get());
+        const std::wstring fullPath = prefix + name;
         if (!EntryMatches(mask, fullPath))
             continue;
         const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
@@ -238,12 +247,14 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         bool decoded = false;
         try {
             decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);
+            if (!decoded && GivenInMemory(fullPath))
+                unreadable.push_back(AnsiForDisplay(name) + ": " + NotReadFromMemory);
         } catch (const Exception& error) {
             // A damaged bitmap file is listed like any file that cannot be read.
-            unreadable.push_back(std::string(file.cFileName) + ": " + ShortReason(error));
+            unreadable.push_back(AnsiForDisplay(name) + ": " + ShortReason(error));
         }
         DrawThumbnail(cell, picture, decoded);
-        AddListItem(file, typeName, decoded, picture, info,
+        AddListItem(name, file, typeName, decoded, picture, info,
                     ImageList1->Add(cell.Handle(), nullptr));
         if (GetTickCount() - shown >= RowsShownEvery) {
             batch.Flush();
@@ -267,11 +278,11 @@ void TMainWindow::DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded) {
     cell.Canvas().StretchDraw(rect, picture);
 }
 
-void TMainWindow::AddListItem(const WIN32_FIND_DATAA& file, const std::string& typeName,
-                              bool decoded, const TBitmap& picture, const TSpi::PictureInfo& info,
-                              int imageIndex) {
+void TMainWindow::AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& file,
+                              const std::string& typeName, bool decoded, const TBitmap& picture,
+                              const TSpi::PictureInfo& info, int imageIndex) {
     TListItem* item = ListView1->AddItem();
-    item->SetCaption(file.cFileName);
+    item->SetCaption(name);
     item->AddSubItem(typeName);
     item->AddSubItem(SizeText((std::uint64_t(file.nFileSizeHigh) << 32) | file.nFileSizeLow));
     item->AddSubItem(

@@ -6,15 +6,19 @@ namespace {
 // The sort codes: the column compared, negative for descending order.
 enum SortKey { ByName = 1, ByType = 2, BySize = 3, ByDate = 4 };
 
-// The text an item shows in the column a sort code names.
+// The text an item shows in the column a sort code names, other than its name.
 const std::string& SortText(const TListItem& item, int sortCode) {
-    const int column = std::abs(sortCode);
-    return column == ByName ? item.Caption() : item.SubItem(column - 2);
+    return item.SubItem(std::abs(sortCode) - 2);
 }
 
+// Names are compared exactly, in the system's word order: lstrcmpW orders the
+// names the code page holds as lstrcmpA orders their ANSI forms (it compares
+// them in wide characters), and puts the others among them by the same rule.
 int CompareByText(const TListItem& item1, const TListItem& item2, int sortCode) {
     const int order =
-        lstrcmpA(SortText(item1, sortCode).c_str(), SortText(item2, sortCode).c_str());
+        std::abs(sortCode) == ByName
+            ? lstrcmpW(item1.WideCaption().c_str(), item2.WideCaption().c_str())
+            : lstrcmpA(SortText(item1, sortCode).c_str(), SortText(item2, sortCode).c_str());
     return sortCode < 0 ? -order : order;
 }
 

@@ -5,6 +5,7 @@
 #include "graphics/BitmapFileFormat.h"
 #include "MainForm.h"
 #include "PictureBlocks.h"
+#include "sysutils/SysUtils.h"
 #include "Timing.h"
 #include <shellapi.h>
 #include <shlobj.h>
@@ -74,7 +75,9 @@ TListItem* AddItem(TMainWindow& window, const std::string& path, const std::stri
     });
     TListItem* item = nullptr;
     Timed(times.insert, [&] { item = window.ListView1->AddItem(); });
-    Timed(times.caption, [&] { item->SetCaption(NameOf(path)); });
+    // A listing has the exact name in wide characters from the shell.
+    const std::wstring name = AnsiToWide(NameOf(path));
+    Timed(times.caption, [&] { item->SetCaption(name); });
     Timed(times.subItems, [&] {
         for (const std::string& text : texts)
             item->AddSubItem(text);
@@ -311,15 +314,15 @@ BareRows BareListRows(HIMAGELIST images, int count) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "BenchBareParent";
     RegisterClassA(&windowClass);
-    HWND parent = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  0, 0, 474, 388, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND parent =
+        CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                        474, 388, nullptr, nullptr, windowClass.hInstance, nullptr);
     HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                                 WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SHAREIMAGELISTS, 0, 0, 466,
                                 380, parent, nullptr, windowClass.hInstance, nullptr);
     SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    const std::string texts[5] = {"Bitmap", "10,422", "2026/01/02 03:04:05", "64x48",
-                                  "1677万色"};
+    const std::string texts[5] = {"Bitmap", "10,422", "2026/01/02 03:04:05", "64x48", "1677万色"};
     for (int i = 0; i < count; ++i) {
         const std::string caption = "bmp" + std::to_string(i) + ".bmp";
         LVITEMA item{};
@@ -328,9 +331,10 @@ BareRows BareListRows(HIMAGELIST images, int count) {
         item.pszText = const_cast<char*>(caption.c_str());
         item.iImage = i % std::max(1, ImageList_GetImageCount(images));
         int row = 0;
-        Timed(rows.insert,
-              [&] { row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0,
-                                                        reinterpret_cast<LPARAM>(&item))); });
+        Timed(rows.insert, [&] {
+            row = static_cast<int>(
+                SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+        });
         Timed(rows.texts, [&] {
             for (int column = 0; column < 5; ++column) {
                 LVITEMA text{};

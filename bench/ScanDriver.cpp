@@ -1,5 +1,6 @@
 #include "ScanDriver.h"
 #include "forms/Application.h"
+#include "sysutils/SysUtils.h"
 #include "Timing.h"
 #include <cctype>
 #include <stdexcept>
@@ -46,7 +47,7 @@ TTreeNode* TScanDriver::FindNode(const std::string& folder) {
         window_->DriveComboEx1->SetDrive(drive);
         window_->DriveComboEx1Change(nullptr);
     }
-    return tree.FindFolder(folder);
+    return tree.FindFolder(AnsiToWide(folder));
 }
 
 double TScanDriver::Select(const std::string& folder) {

@@ -26,10 +26,16 @@ public:
     int GetPicture(char* buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
                    SusieProgressCallback lpPrgressCallback, long lData);
 
+    // The plug-in reads a file by its ANSI path only when that names exactly
+    // this file; any other file is read here by its exact name and handed
+    // over in memory, which every "00IN" plug-in accepts.
+
     // Decodes the file into the bitmap; 0 on success, else the plug-in's
     // error code. On failure the bitmap keeps what it held. On success
     // bitCount, when given, receives the decoded picture's bits per pixel.
-    int GetBitmap(TBitmap* bitmap, const std::string& fileName, int* bitCount = nullptr);
+    int GetBitmap(TBitmap* bitmap, const std::wstring& fileName, int* bitCount = nullptr);
+    // Fills the record from the file; the plug-in's result.
+    int GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo);
 
 private:
     HMODULE FModule = nullptr;

@@ -2,6 +2,7 @@
 #include "classes/ComponentPalette.h"
 #include "filectrl/DirectoryListBox.h"
 #include "Shell.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
@@ -57,8 +58,11 @@ std::string TDriveComboEx::GetDisplayName(IShellFolder* folder, ITEMIDLIST*,
     TComPtr<IMalloc> allocator;
     if (FAILED(SHGetMalloc(allocator.Out())))
         return "";
-    TItemIdList drive = ParsePath(*folder, rootPath, nullptr, *allocator.Get());
-    return drive ? DisplayNameOf(*folder, drive.get(), SHGDN_INFOLDER, *allocator.Get()) : "";
+    TItemIdList drive = ParsePath(*folder, AnsiToWide(rootPath), nullptr, *allocator.Get());
+    // The list's texts are ANSI; a drive's name is only shown, never acted on.
+    return drive ? AnsiForDisplay(
+                       DisplayNameOf(*folder, drive.get(), SHGDN_INFOLDER, *allocator.Get()))
+                 : "";
 }
 
 void TDriveComboEx::SetDrive(char letter) {

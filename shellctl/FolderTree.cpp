@@ -43,13 +43,12 @@ void TFolderTree::InitFolderTree() {
     // Without a window there is nothing to show; making it builds the tree.
     if (!HandleAllocated())
         return;
-    char root[4] = "C:\\";
     if (drive_ == 0) {
         char windows[MAX_PATH] = "";
         GetWindowsDirectoryA(windows, MAX_PATH);
         drive_ = windows[0];
     }
-    root[0] = drive_;
+    const std::wstring root{static_cast<wchar_t>(drive_), L':', L'\\'};
     const TUpdateBatch batch(*this);
     SetFolderViewImage(root);
     TTreeNode* rootNode = SetRootFolder(root);
@@ -59,24 +58,24 @@ void TFolderTree::InitFolderTree() {
     }
 }
 
-bool TFolderTree::SetFolderViewImage(const std::string& path) {
-    SHFILEINFOA info{};
+bool TFolderTree::SetFolderViewImage(const std::wstring& path) {
+    SHFILEINFOW info{};
     const auto images = reinterpret_cast<HIMAGELIST>(
-        SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+        SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
     if (!images)
         return false;
     Perform(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
     return true;
 }
 
-char* TFolderTree::CopyPath(IMalloc& allocator, const std::string& path) {
-    auto* copy = static_cast<char*>(allocator.Alloc(path.size() + 1));
+wchar_t* TFolderTree::CopyPath(IMalloc& allocator, const std::wstring& path) {
+    auto* copy = static_cast<wchar_t*>(allocator.Alloc((path.size() + 1) * sizeof(wchar_t)));
     if (copy)
-        lstrcpyA(copy, path.c_str());
+        lstrcpyW(copy, path.c_str());
     return copy;
 }
 
-TTreeNode* TFolderTree::SetRootFolder(const std::string& path) {
+TTreeNode* TFolderTree::SetRootFolder(const std::wstring& path) {
     TShellSession shell;
     ReleaseTreeNodeData();
     ClearNodes();
@@ -85,14 +84,14 @@ TTreeNode* TFolderTree::SetRootFolder(const std::string& path) {
     TItemIdList drive = ParsePath(*shell.Desktop.Get(), path, nullptr, *shell.Allocator.Get());
     if (!drive)
         return nullptr;
-    const std::string text = GetFolderName(shell.Desktop.Get(), drive.get(), SHGDN_INFOLDER);
-    const std::string parsing = GetFolderName(shell.Desktop.Get(), drive.get(), SHGDN_FORPARSING);
+    const std::wstring text = GetFolderName(shell.Desktop.Get(), drive.get(), SHGDN_INFOLDER);
+    const std::wstring parsing = GetFolderName(shell.Desktop.Get(), drive.get(), SHGDN_FORPARSING);
     TTreeNode* node = AddChildObject(nullptr, text, CopyPath(*shell.Allocator.Get(), parsing));
     SetNomalandSelectedIcon(node, drive.get());
     return node;
 }
 
-void TFolderTree::AddSubFolder(TTreeNode* node, const std::string& path) {
+void TFolderTree::AddSubFolder(TTreeNode* node, const std::wstring& path) {
     TFolderListing listing;
     if (!listing.Open(path, Handle(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN))
         return;
@@ -100,8 +99,8 @@ void TFolderTree::AddSubFolder(TTreeNode* node, const std::string& path) {
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     while (listing.Next(item)) {
         IShellFolder* folder = listing.Folder();
-        const std::string text = GetFolderName(folder, item.get(), SHGDN_INFOLDER);
-        const std::string childPath = GetFolderName(folder, item.get(), SHGDN_FORPARSING);
+        const std::wstring text = GetFolderName(folder, item.get(), SHGDN_INFOLDER);
+        const std::wstring childPath = GetFolderName(folder, item.get(), SHGDN_FORPARSING);
         TTreeNode* child = AddChildObject(node, text, CopyPath(listing.Allocator(), childPath));
         if (IsHasSubFolder(folder, item.get()))
             child->SetHasChildren(true);
@@ -114,9 +113,9 @@ void TFolderTree::AddSubFolder(TTreeNode* node, const std::string& path) {
 }
 
 bool TFolderTree::IsHasSubFolder(IShellFolder* folder, const ITEMIDLIST* item) {
-    const std::string pattern = GetFolderName(folder, item, SHGDN_FORPARSING) + "\\*.*";
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found,
+    const std::wstring pattern = GetFolderName(folder, item, SHGDN_FORPARSING) + L"\\*.*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE)
         return false;
@@ -125,15 +124,15 @@ bool TFolderTree::IsHasSubFolder(IShellFolder* folder, const ITEMIDLIST* item) {
     do {
         hasSubFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                        !(found.dwFileAttributes & skipped) && found.cFileName[0] != '.';
-    } while (!hasSubFolder && FindNextFileA(search, &found));
+    } while (!hasSubFolder && FindNextFileW(search, &found));
     FindClose(search);
     return hasSubFolder;
 }
 
-std::string TFolderTree::GetFolderName(IShellFolder* folder, const ITEMIDLIST* item, int flags) {
+std::wstring TFolderTree::GetFolderName(IShellFolder* folder, const ITEMIDLIST* item, int flags) {
     TComPtr<IMalloc> allocator;
     if (FAILED(SHGetMalloc(allocator.Out())))
-        return "";
+        return L"";
     return DisplayNameOf(*folder, item, static_cast<DWORD>(flags), *allocator.Get());
 }
 
@@ -159,30 +158,30 @@ void TFolderTree::ReleaseTreeNodeData() {
     }
 }
 
-std::string TFolderTree::GetFolderPath() {
-    TTreeNode* node = Selected();
-    return node && node->Data() ? static_cast<const char*>(node->Data()) : "";
-}
-
 namespace {
-std::string PathOf(const TTreeNode* node) {
-    return node->Data() ? static_cast<const char*>(node->Data()) : "";
+std::wstring PathOf(const TTreeNode* node) {
+    return node->Data() ? static_cast<const wchar_t*>(node->Data()) : L"";
 }
 
-bool SameFolder(const std::string& a, const std::string& b) {
-    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+    return lstrcmpiW(a.c_str(), b.c_str()) == 0;
 }
 
 // Whether the folder lies inside the one at path; a root's path ends in a backslash.
-bool Inside(const std::string& folder, const std::string& path) {
+bool Inside(const std::wstring& folder, const std::wstring& path) {
     if (path.empty())
         return false;
-    const std::string prefix = path.back() == '\\' ? path : path + "\\";
+    const std::wstring prefix = path.back() == L'\\' ? path : path + L"\\";
     return folder.size() > prefix.size() && SameFolder(folder.substr(0, prefix.size()), prefix);
 }
 } // namespace
 
-TTreeNode* TFolderTree::FindFolder(const std::string& path) {
+std::wstring TFolderTree::GetFolderPath() {
+    TTreeNode* node = Selected();
+    return node ? PathOf(node) : L"";
+}
+
+TTreeNode* TFolderTree::FindFolder(const std::wstring& path) {
     TTreeNode* node = GetFirstNode();
     while (node && !SameFolder(PathOf(node), path)) {
         if (!Inside(path, PathOf(node)))
@@ -198,7 +197,7 @@ TTreeNode* TFolderTree::FindFolder(const std::string& path) {
 
 bool TFolderTree::CanExpand(TTreeNode* node) {
     if (node->HasChildren() && !node->GetFirstChild() && node->Data())
-        AddSubFolder(node, static_cast<const char*>(node->Data()));
+        AddSubFolder(node, PathOf(node));
     return TCustomTreeView::CanExpand(node);
 }
 

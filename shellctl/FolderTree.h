@@ -5,8 +5,9 @@
 #include <string>
 
 // The folders of one drive as the shell shows them: one root node for the
-// drive, whose subfolders are listed when a node first opens. Each node
-// carries the folder's path as a string from the shell's allocator.
+// drive, whose subfolders are listed when a node first opens. Each node shows
+// the folder's exact name and carries its exact path, a wide string from the
+// shell's allocator.
 class TFolderTree : public TCustomTreeView {
 public:
     explicit TFolderTree(TComponent* owner);
@@ -14,12 +15,12 @@ public:
 
     char Drive() const { return drive_; }
     void SetDrive(char letter);
-    // The selected folder: "X:\" for the root, else its path without a
-    // trailing backslash; empty when no folder is selected.
-    std::string GetFolderPath();
+    // The selected folder's exact path: "X:\" for the root, else its path
+    // without a trailing backslash; empty when no folder is selected.
+    std::wstring GetFolderPath();
     // The node of a folder of the drive shown, listing the folders above it
     // on the way as opening them would; null when there is none.
-    TTreeNode* FindFolder(const std::string& path);
+    TTreeNode* FindFolder(const std::wstring& path);
 
     bool CanExpand(TTreeNode* node) override;
 
@@ -29,14 +30,14 @@ protected:
 
 private:
     void InitFolderTree();
-    bool SetFolderViewImage(const std::string& path);
-    TTreeNode* SetRootFolder(const std::string& path);
-    void AddSubFolder(TTreeNode* node, const std::string& path);
+    bool SetFolderViewImage(const std::wstring& path);
+    TTreeNode* SetRootFolder(const std::wstring& path);
+    void AddSubFolder(TTreeNode* node, const std::wstring& path);
     bool IsHasSubFolder(IShellFolder* folder, const ITEMIDLIST* item);
-    std::string GetFolderName(IShellFolder* folder, const ITEMIDLIST* item, int flags);
+    std::wstring GetFolderName(IShellFolder* folder, const ITEMIDLIST* item, int flags);
     void SetNomalandSelectedIcon(TTreeNode* node, const ITEMIDLIST* item);
     void ReleaseTreeNodeData();
-    char* CopyPath(IMalloc& allocator, const std::string& path);
+    wchar_t* CopyPath(IMalloc& allocator, const std::wstring& path);
 
     char drive_ = 0;
 };

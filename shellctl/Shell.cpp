@@ -1,53 +1,44 @@
 #include "Shell.h"
-#include <vector>
+#include "sysutils/SysUtils.h"
 
 bool TShellSession::Open() {
     return SUCCEEDED(SHGetMalloc(Allocator.Out())) && SUCCEEDED(SHGetDesktopFolder(Desktop.Out()));
 }
 
-std::string StrRetText(STRRET& name, const ITEMIDLIST* item, IMalloc& allocator) {
+std::wstring StrRetText(STRRET& name, const ITEMIDLIST* item, IMalloc& allocator) {
     switch (name.uType) {
     case STRRET_CSTR:
-        return name.cStr;
+        return AnsiToWide(name.cStr);
     case STRRET_OFFSET:
-        return reinterpret_cast<const char*>(item) + name.uOffset;
+        return AnsiToWide(reinterpret_cast<const char*>(item) + name.uOffset);
     case STRRET_WSTR: {
-        std::string text;
-        const int size =
-            WideCharToMultiByte(CP_ACP, 0, name.pOleStr, -1, nullptr, 0, nullptr, nullptr);
-        if (size > 1) {
-            text.resize(static_cast<size_t>(size));
-            WideCharToMultiByte(CP_ACP, 0, name.pOleStr, -1, text.data(), size, nullptr, nullptr);
-            text.resize(static_cast<size_t>(size - 1));
-        }
+        std::wstring text = name.pOleStr ? name.pOleStr : L"";
         allocator.Free(name.pOleStr);
         return text;
     }
     default:
-        return "";
+        return L"";
     }
 }
 
-std::string DisplayNameOf(IShellFolder& folder, const ITEMIDLIST* item, DWORD flags,
-                          IMalloc& allocator) {
+std::wstring DisplayNameOf(IShellFolder& folder, const ITEMIDLIST* item, DWORD flags,
+                           IMalloc& allocator) {
     STRRET name{};
     if (FAILED(folder.GetDisplayNameOf(item, flags, &name)))
-        return "";
+        return L"";
     return StrRetText(name, item, allocator);
 }
 
-TItemIdList ParsePath(IShellFolder& folder, const std::string& path, HWND owner,
+TItemIdList ParsePath(IShellFolder& folder, const std::wstring& path, HWND owner,
                       IMalloc& allocator) {
-    const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::vector<wchar_t> wide(static_cast<size_t>(size > 0 ? size : 1));
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), size);
+    std::wstring name = path;
     ITEMIDLIST* list = nullptr;
-    if (FAILED(folder.ParseDisplayName(owner, nullptr, wide.data(), nullptr, &list, nullptr)))
+    if (FAILED(folder.ParseDisplayName(owner, nullptr, name.data(), nullptr, &list, nullptr)))
         list = nullptr;
     return TItemIdList(list, TItemIdListDeleter{&allocator});
 }
 
-bool TFolderListing::Open(const std::string& path, HWND owner, DWORD flags) {
+bool TFolderListing::Open(const std::wstring& path, HWND owner, DWORD flags) {
     if (!shell_.Open())
         return false;
     list_ = ParsePath(*shell_.Desktop.Get(), path, owner, Allocator());
@@ -64,4 +55,8 @@ bool TFolderListing::Next(TItemIdList& item) {
         return false;
     item = TItemIdList(fetched, TItemIdListDeleter{&Allocator()});
     return true;
+}
+
+std::wstring TFolderListing::NameOf(const ITEMIDLIST* item) const {
+    return DisplayNameOf(*folder_.Get(), item, SHGDN_INFOLDER | SHGDN_FORPARSING, Allocator());
 }

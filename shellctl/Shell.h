@@ -29,16 +29,16 @@ struct TItemIdListDeleter {
 };
 using TItemIdList = std::unique_ptr<ITEMIDLIST, TItemIdListDeleter>;
 
-// The text of a name the shell returned, by the record's kind; a wide name
-// is converted to the ANSI code page and freed through the allocator.
-std::string StrRetText(STRRET& name, const ITEMIDLIST* item, IMalloc& allocator);
+// The exact text of a name the shell returned, by the record's kind; a wide
+// name is freed through the allocator.
+std::wstring StrRetText(STRRET& name, const ITEMIDLIST* item, IMalloc& allocator);
 
 // The name of an item of a folder (SHGDN flags), or empty when the shell has none.
-std::string DisplayNameOf(IShellFolder& folder, const ITEMIDLIST* item, DWORD flags,
-                          IMalloc& allocator);
+std::wstring DisplayNameOf(IShellFolder& folder, const ITEMIDLIST* item, DWORD flags,
+                           IMalloc& allocator);
 
 // Parses a path with a folder into an identifier list; empty on failure.
-TItemIdList ParsePath(IShellFolder& folder, const std::string& path, HWND owner,
+TItemIdList ParsePath(IShellFolder& folder, const std::wstring& path, HWND owner,
                       IMalloc& allocator);
 
 // The items of one shell folder, fetched one after another; everything the
@@ -47,9 +47,12 @@ class TFolderListing {
 public:
     // False when the shell cannot open the folder or list it with these
     // SHCONTF flags; owner is the window for any question the shell asks.
-    bool Open(const std::string& path, HWND owner, DWORD flags);
+    bool Open(const std::wstring& path, HWND owner, DWORD flags);
     // The next item, as a list relative to the folder; false after the last.
     bool Next(TItemIdList& item);
+    // The item's exact name in the folder. (Wine's SHGetDataFromIDListW gives
+    // the name that the item keeps in the ANSI code page, a best-fit form.)
+    std::wstring NameOf(const ITEMIDLIST* item) const;
 
     IShellFolder* Folder() const { return folder_.Get(); }
     const ITEMIDLIST* FolderList() const { return list_.get(); }

@@ -2,6 +2,7 @@
 #include "FilterEntry.h"
 #include "MainForm.h"
 #include "SavedRegistryKey.h"
+#include "sysutils/SysUtils.h"
 #include "TempFolder.h"
 #include "TestPlugin.h"
 #include <gtest/gtest.h>
@@ -104,26 +105,33 @@ TEST_F(FilterFixture, FilesThatAreNoPluginsAreSkipped) {
 TEST(FilterEntry, FilesBelongToTheEntriesOfTheirExtensionKey) {
     const struct {
         const char* entry;
-        const char* file;
+        const wchar_t* file;
         bool matches;
     } cases[] = {
-        {"*.BMP", "a.bmp", true},
-        {"*.BMP", "a.BMP.txt", false},
-        {"*.JPG", "a.jpeg", true},
-        {"*.jpg", "a.JPE", true},
-        {"*.JPEG", "a.jpeg", true},
-        {"*.JPEG", "a.jpg", true},
-        {"*.jpg;*.jpeg", "a.jpg", true},
-        {"*.png ; *.gif\t", "a.GIF", true},
-        {"*.png;*.gif", "a.tif", false},
-        {"*.png;", "noextension", false},
-        {"*.png", "folder.png\\file", false},
-        {"*.png", "C:file", false},
-        {"全ての画像ﾌｧｲﾙ", "a.png", false},
+        {"*.BMP", L"a.bmp", true},
+        {"*.BMP", L"a.BMP.txt", false},
+        {"*.JPG", L"a.jpeg", true},
+        {"*.jpg", L"a.JPE", true},
+        {"*.JPEG", L"a.jpeg", true},
+        {"*.JPEG", L"a.jpg", true},
+        {"*.jpg;*.jpeg", L"a.jpg", true},
+        {"*.png ; *.gif\t", L"a.GIF", true},
+        {"*.png;*.gif", L"a.tif", false},
+        {"*.png;", L"noextension", false},
+        {"*.png", L"folder.png\\file", false},
+        {"*.png", L"C:file", false},
+        {"全ての画像ﾌｧｲﾙ", L"a.png", false},
+        // Names the code page lacks belong by their exact extension.
+        {"*.BMP", L"caf\u00e9.bmp", true},
+        {"*.BMP", L"\ud55c.Bmp", true},
+        {"*.jpg", L"\U0001F600.JPEG", true},
+        {"*.BMP", L"a.bmp\u00e9", false},
+        {"*.BMP", L"\u65e5\u672c\u8a9e.BMP", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EntryMatches(c.entry, c.file), c.matches) << c.entry << " / " << c.file;
-    EXPECT_EQ(EntryExtension("*.jpg;*.jpeg"), ".JPEG");
-    EXPECT_EQ(EntryExtension("全ての画像ﾌｧｲﾙ"), "");
-    EXPECT_EQ(ExtensionKey("photo.Jpe"), ".JPG");
+        EXPECT_EQ(EntryMatches(c.entry, c.file), c.matches)
+            << c.entry << " / " << AnsiForDisplay(c.file);
+    EXPECT_EQ(EntryExtension(L"*.jpg;*.jpeg"), L".JPEG");
+    EXPECT_EQ(EntryExtension(L"全ての画像ﾌｧｲﾙ"), L"");
+    EXPECT_EQ(ExtensionKey(L"photo.Jpe"), L".JPG");
 }

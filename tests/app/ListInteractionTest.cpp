@@ -4,6 +4,7 @@
 #include "MessagePump.h"
 #include "PostedCall.h"
 #include "ScanFixture.h"
+#include "sysutils/SysUtils.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -152,6 +153,80 @@ TEST_F(Listed, TouchingAnItemShowsItsDetailsInTheStatusBar) {
         EXPECT_EQ(window->StatusBar1->Panels(i)->Text(), expected[i]) << i;
 }
 
+// Names the code page lacks keep their exact form for the user and for every
+// command that acts on the selection.
+TEST_F(Listed, ExactNamesReachTheStatusBarAndTheSelectedPaths) {
+    Plugin("any.spi", {{"filter", "*.dat"}});
+    const std::wstring accented = Picture(L"caf\u00e9.dat", {1, 2, 3});
+    Picture(L"cafe.dat", {1});
+    const std::wstring korean = Picture(L"\ud55c\U0001F600.dat", {1});
+    MakeWindow();
+    ChooseEntry("*.dat");
+    Select(pictures);
+    ASSERT_EQ(window->ListView1->ItemCount(), 3);
+    window->mnuView_sort_nameClick(nullptr);
+    ASSERT_EQ(window->ListView1->Items(1)->WideCaption(), L"caf\u00e9.dat");
+    window->ListView1->Items(1)->SetSelected(true);
+    EXPECT_EQ(window->StatusBar1->Panels(0)->WideText(), L"caf\u00e9.dat");
+    EXPECT_EQ(window->StatusBar1->Panels(2)->Text(), "3Byte");
+    window->ListView1->Items(2)->SetSelected(true);
+    std::vector<std::wstring> paths;
+    EXPECT_EQ(window->GetSelectedPaths(paths),
+              static_cast<int>(accented.size() + 1 + korean.size() + 1));
+    EXPECT_EQ(paths, (std::vector<std::wstring>{accented, korean}));
+}
+
+// lstrcmpA compares ANSI texts in wide characters: comparing the wide names
+// keeps the order of the names the code page holds and places the others.
+TEST_F(Listed, NameOrderKeepsTheWordOrderOfAnsiNamesAndPlacesTheOthersByTheSameRule) {
+    Plugin("any.spi", {{"filter", "*.dat"}});
+    const std::wstring names[] = {
+        L"b.dat",
+        L"A.dat",
+        L"caf\u00e9.dat",
+        L"cafe.dat",
+        L"\ud55c.dat",
+        L"_x.dat",
+        L"\u65e5\u672c.dat",
+        L"\uff76\uff9e.dat",
+        L"\U0001F600.dat",
+        L"10.dat",
+        L"9.dat",
+        L"caf\u00e9s.dat",
+        L"\u00c5.dat",
+        L"\u30ab.dat",
+        L"z.dat",
+    };
+    for (const std::wstring& name : names)
+        Picture(name, {1});
+    MakeWindow();
+    ChooseEntry("*.dat");
+    Select(pictures);
+    window->mnuView_sort_nameClick(nullptr);
+    std::vector<std::wstring> shown;
+    for (int i = 0; i < window->ListView1->ItemCount(); ++i)
+        shown.push_back(window->ListView1->Items(i)->WideCaption());
+    std::vector<std::wstring> expected(std::begin(names), std::end(names));
+    std::sort(expected.begin(), expected.end(), [](const std::wstring& a, const std::wstring& b) {
+        return lstrcmpW(a.c_str(), b.c_str()) < 0;
+    });
+    EXPECT_EQ(shown, expected);
+    std::vector<std::string> ansi;
+    for (const std::wstring& name : shown) {
+        std::string exact;
+        if (ExactAnsi(name, exact))
+            ansi.push_back(exact);
+    }
+    ASSERT_EQ(ansi.size(), 10u);
+    for (size_t i = 1; i < ansi.size(); ++i)
+        EXPECT_LT(lstrcmpA(ansi[i - 1].c_str(), ansi[i].c_str()), 0)
+            << ansi[i - 1] << " " << ansi[i];
+    window->mnuView_sort_downClick(nullptr);
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(window->ListView1->Items(static_cast<int>(i))->WideCaption(),
+                  shown[shown.size() - 1 - i]);
+}
+
 TEST_F(Listed, PopupOpensOnlyOnASelectionAndNotDuringAListing) {
     ListFiles({{"a.dat", 1}, {"b.dat", 2}});
     const RECT list =
@@ -170,14 +245,14 @@ TEST_F(Listed, SelectedPathsComeInListOrder) {
     window->mnuView_sort_nameClick(nullptr);
     window->ListView1->Items(2)->SetSelected(true);
     window->ListView1->Items(0)->SetSelected(true);
-    TStringList paths;
-    EXPECT_EQ(window->GetSelectedPaths(&paths),
+    std::vector<std::wstring> paths;
+    EXPECT_EQ(window->GetSelectedPaths(paths),
               static_cast<int>(2 * (pictures.size() + 1) + 5 + 5 + 2));
-    EXPECT_EQ(window->GetSelectedPaths(&paths), static_cast<int>(2 * (pictures.size() + 1) + 12));
-    ASSERT_EQ(paths.Count(), 4);
-    EXPECT_EQ(paths[0], pictures + "\\a.dat");
-    EXPECT_EQ(paths[1], pictures + "\\c.dat");
-    EXPECT_EQ(paths[3], pictures + "\\c.dat");
+    EXPECT_EQ(window->GetSelectedPaths(paths), static_cast<int>(2 * (pictures.size() + 1) + 12));
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(paths[0], AnsiToWide(pictures + "\\a.dat"));
+    EXPECT_EQ(paths[1], AnsiToWide(pictures + "\\c.dat"));
+    EXPECT_EQ(paths[3], AnsiToWide(pictures + "\\c.dat"));
 }
 
 TEST_F(Listed, FilesInADrivesRootHaveOneBackslash) {
@@ -190,10 +265,10 @@ TEST_F(Listed, FilesInADrivesRootHaveOneBackslash) {
     for (int i = 0; i < 5; ++i)
         item->AddSubItem("");
     item->SetSelected(true);
-    TStringList paths;
-    EXPECT_EQ(window->GetSelectedPaths(&paths), 9);
-    EXPECT_EQ(paths[0], window->FolderTree1->GetFolderPath() + "x.dat");
-    EXPECT_EQ(paths[0].substr(1, 3), ":\\x");
+    std::vector<std::wstring> paths;
+    EXPECT_EQ(window->GetSelectedPaths(paths), 9);
+    EXPECT_EQ(paths[0], window->FolderTree1->GetFolderPath() + L"x.dat");
+    EXPECT_EQ(paths[0].substr(1, 3), L":\\x");
 }
 
 TEST_F(Listed, ChangingTheDriveEmptiesTheListAndListsNothing) {

@@ -4,6 +4,7 @@
 #include "MainForm.h"
 #include "SavedRegistryKey.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include "TempFolder.h"
 #include "TestPlugin.h"
 #include <float.h>
@@ -29,7 +30,7 @@ struct PictureFixture : testing::Test {
         return bitmap.Width() == 3 && bitmap.Pixel(2, 2) == RGB(9, 8, 7) && info.colorDepth == 99;
     }
 
-    std::string BitmapFile(const std::string& name, SampleHeader header, int bits) {
+    std::wstring BitmapFile(const std::wstring& name, SampleHeader header, int bits) {
         BitmapSample sample;
         sample.Header = header;
         sample.BitCount = bits;
@@ -41,7 +42,7 @@ struct PictureFixture : testing::Test {
 } // namespace
 
 TEST_F(PictureFixture, BitmapEntryReadsTheFileDirectlyWithItsHeaderValues) {
-    const std::string path = BitmapFile("a.bmp", SampleHeader::Info, 8);
+    const std::wstring path = BitmapFile(L"a.bmp", SampleHeader::Info, 8);
     EXPECT_TRUE(window.LoadPicture(window.Spi1, &bitmap, &info, path, "*.BMP"));
     EXPECT_EQ(bitmap.Width(), 7);
     EXPECT_EQ(bitmap.Height(), 5);
@@ -64,7 +65,7 @@ TEST_F(PictureFixture, EveryHeaderKindIsReadInItsOwnLayout) {
         SCOPED_TRACE(c.name);
         TSpi::PictureInfo read{};
         ASSERT_TRUE(window.LoadPicture(window.Spi1, &bitmap, &read,
-                                       BitmapFile(c.name, c.header, c.bits), "*.BMP"));
+                                       BitmapFile(AnsiToWide(c.name), c.header, c.bits), "*.BMP"));
         EXPECT_EQ(read.width, 7);
         EXPECT_EQ(read.height, 5);
         EXPECT_EQ(read.colorDepth, c.bits);
@@ -74,7 +75,7 @@ TEST_F(PictureFixture, EveryHeaderKindIsReadInItsOwnLayout) {
 TEST_F(PictureFixture, ATopDownHeightIsTakenAsStored) {
     BitmapSample sample;
     sample.TopDown = true;
-    window.ReadBmpInfo(&info, folder.Write("top-down.bmp", MakeBitmapFile(sample)));
+    window.ReadBmpInfo(&info, folder.Write(L"top-down.bmp", MakeBitmapFile(sample)));
     EXPECT_EQ(info.height, -3);
 }
 
@@ -83,14 +84,14 @@ TEST_F(PictureFixture, ShortFileFillsOnlyWhatItHolds) {
     bytes[18] = 0x34;
     bytes[19] = 0x12;
     info.width = 0x7F7F7F7F;
-    window.ReadBmpInfo(&info, folder.Write("short.bmp", bytes));
+    window.ReadBmpInfo(&info, folder.Write(L"short.bmp", bytes));
     EXPECT_EQ(info.width, 0x7F7F1234);
 }
 
 TEST_F(PictureFixture, OnlyTheExactBitmapEntryReadsDirectly) {
     TestPlugin plugin(folder.Path(), "bmp.spi",
                       {{"width", "11"}, {"height", "4"}, {"depth", "24"}});
-    const std::string path = BitmapFile("a.bmp", SampleHeader::Info, 8);
+    const std::wstring path = BitmapFile(L"a.bmp", SampleHeader::Info, 8);
     window.Spi1->LoadSpi(plugin.Path());
     EXPECT_TRUE(window.LoadPicture(window.Spi1, &bitmap, &info, path, "*.bmp"));
     window.Spi1->FreeSpi();
@@ -98,7 +99,7 @@ TEST_F(PictureFixture, OnlyTheExactBitmapEntryReadsDirectly) {
     EXPECT_EQ(info.colorDepth, 24);
     const std::vector<std::string> log = plugin.Log();
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[2], "GetPictureInfo " + path + " 0 0");
+    EXPECT_EQ(log[2], "GetPictureInfo " + AnsiForDisplay(path) + " 0 0");
 }
 
 TEST_F(PictureFixture, PictureThatItsPluginCannotDescribeDescribesItself) {
@@ -106,7 +107,7 @@ TEST_F(PictureFixture, PictureThatItsPluginCannotDescribeDescribesItself) {
                       {{"width", "6"}, {"height", "2"}, {"bits", "8"}, {"picture-info", "2"}});
     window.Spi1->LoadSpi(plugin.Path());
     EXPECT_TRUE(
-        window.LoadPicture(window.Spi1, &bitmap, &info, folder.Write("a.png", {1}), "*.png"));
+        window.LoadPicture(window.Spi1, &bitmap, &info, folder.Write(L"a.png", {1}), "*.png"));
     window.Spi1->FreeSpi();
     EXPECT_EQ(info.width, 6);
     EXPECT_EQ(info.height, 2);
@@ -115,10 +116,10 @@ TEST_F(PictureFixture, PictureThatItsPluginCannotDescribeDescribesItself) {
 
 TEST_F(PictureFixture, BrokenOrMissingBitmapFilesRaise) {
     EXPECT_THROW(
-        window.LoadPicture(window.Spi1, &bitmap, &info, folder.PathOf("none.bmp"), "*.BMP"),
+        window.LoadPicture(window.Spi1, &bitmap, &info, folder.PathOf(L"none.bmp"), "*.BMP"),
         EFOpenError);
     EXPECT_THROW(window.LoadPicture(window.Spi1, &bitmap, &info,
-                                    folder.Write("bad.bmp", {'B', 'M', 1, 2, 3}), "*.BMP"),
+                                    folder.Write(L"bad.bmp", {'B', 'M', 1, 2, 3}), "*.BMP"),
                  EInvalidGraphic);
     EXPECT_TRUE(StillThePreviousPicture());
 }
@@ -126,7 +127,7 @@ TEST_F(PictureFixture, BrokenOrMissingBitmapFilesRaise) {
 TEST_F(PictureFixture, UnloadedHostShowsBothMessagesAndChangesNothing) {
     DialogAnswerer answer(IDOK, "", 2);
     EXPECT_FALSE(
-        window.LoadPicture(window.Spi1, &bitmap, &info, folder.Write("a.png", {1}), "*.png"));
+        window.LoadPicture(window.Spi1, &bitmap, &info, folder.Write(L"a.png", {1}), "*.png"));
     ASSERT_TRUE(answer.Wait());
     EXPECT_EQ(answer.Texts(),
               (std::vector<std::string>{"PluginがLoadされていません(IsSpported)",

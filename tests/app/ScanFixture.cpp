@@ -1,5 +1,6 @@
 #include "ScanFixture.h"
 #include "graphics/Bitmap.h"
+#include "sysutils/SysUtils.h"
 #include <commctrl.h>
 
 ScanFixture::~ScanFixture() {
@@ -28,13 +29,29 @@ std::string ScanFixture::Picture(const std::string& name, const std::vector<unsi
     return temp.Write("pictures\\" + name, bytes);
 }
 
-std::string ScanFixture::Bitmap(const std::string& name, int width, int height,
-                                std::uint32_t color) {
+std::wstring ScanFixture::Picture(const std::wstring& name,
+                                  const std::vector<unsigned char>& bytes) {
+    return temp.Write(L"pictures\\" + name, bytes);
+}
+
+namespace {
+std::vector<unsigned char> OneColourBitmap(int width, int height, std::uint32_t color) {
     BitmapSample sample;
     sample.Width = width;
     sample.Height = height;
     sample.Pattern = [color](int, int) { return color; };
-    return Picture(name, MakeBitmapFile(sample));
+    return MakeBitmapFile(sample);
+}
+} // namespace
+
+std::string ScanFixture::Bitmap(const std::string& name, int width, int height,
+                                std::uint32_t color) {
+    return Picture(name, OneColourBitmap(width, height, color));
+}
+
+std::wstring ScanFixture::Bitmap(const std::wstring& name, int width, int height,
+                                 std::uint32_t color) {
+    return Picture(name, OneColourBitmap(width, height, color));
 }
 
 void ScanFixture::ChooseEntry(const std::string& text) {
@@ -45,6 +62,10 @@ void ScanFixture::ChooseEntry(const std::string& text) {
 }
 
 TTreeNode* ScanFixture::Select(const std::string& folder) {
+    return Select(AnsiToWide(folder));
+}
+
+TTreeNode* ScanFixture::Select(const std::wstring& folder) {
     TTreeNode* node = window->FolderTree1->FindFolder(folder);
     if (node)
         window->FolderTree1->SetSelected(node);
@@ -56,6 +77,16 @@ std::vector<std::string> ScanFixture::Captions() {
     for (int i = 0; i < window->ListView1->ItemCount(); ++i)
         captions.push_back(window->ListView1->Items(i)->Caption());
     return captions;
+}
+
+std::wstring ScanFixture::RowText(int row) {
+    wchar_t text[MAX_PATH] = L"";
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    SendMessageW(window->ListView1->Handle(), LVM_GETITEMTEXTW, row,
+                 reinterpret_cast<LPARAM>(&item));
+    return text;
 }
 
 std::vector<std::string> ScanFixture::Column(int subItem) {

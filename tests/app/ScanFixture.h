@@ -26,12 +26,18 @@ struct ScanFixture {
     TestPlugin& Plugin(const std::string& name, const std::map<std::string, std::string>& answers);
     void MakeWindow();
     std::string Picture(const std::string& name, const std::vector<unsigned char>& bytes);
+    std::wstring Picture(const std::wstring& name, const std::vector<unsigned char>& bytes);
+    // A bitmap file of one colour (a COLORREF).
     std::string Bitmap(const std::string& name, int width, int height, std::uint32_t color);
+    std::wstring Bitmap(const std::wstring& name, int width, int height, std::uint32_t color);
     // Selects the filter entry with this text, or the all-types entry for "".
     void ChooseEntry(const std::string& text);
     // Selects the folder in the tree, as a user would.
     TTreeNode* Select(const std::string& folder);
+    TTreeNode* Select(const std::wstring& folder);
     std::vector<std::string> Captions();
+    // The text the list's window shows in the first column of a row.
+    std::wstring RowText(int row);
     std::vector<std::string> Column(int subItem);
     // A thumbnail of the image list, drawn into a bitmap of the cell's size.
     void Thumbnail(int image, TBitmap& copy);

@@ -6,9 +6,12 @@
 #include "PostedCall.h"
 #include "ScanFixture.h"
 #include <gtest/gtest.h>
+#include "sysutils/SysUtils.h"
 #include <algorithm>
-#include <sstream>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -228,4 +231,105 @@ TEST_F(Scan, WhileReadingFolderChangesAreRefusedAndReadOnlyPressesItsButton) {
     EXPECT_EQ(window->FolderTree1->Selected(), picturesNode);
     EXPECT_EQ(window->ListView1->ItemCount(), 2) << "no second listing";
     EXPECT_FALSE(window->sbRead->Down());
+}
+
+namespace {
+struct NamedFile {
+    std::wstring name;
+    int width, height;
+    COLORREF color;
+};
+
+std::uintmax_t SizeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes);
+    return attributes.nFileSizeLow;
+}
+} // namespace
+
+// Names the code page lacks: a best-fit form ("cafe") would read another
+// file, a "?" form would name none (or, as a wildcard, several).
+TEST_F(Scan, NamesTheCodePageLacksAreListedShownAndReadExactly) {
+    TestPlugin& plugin = Plugin("tst.spi", {{"filter", "*.tst"},
+                                            {"width", "10"},
+                                            {"height", "8"},
+                                            {"color", "00ff00"},
+                                            {"depth", "8"}});
+    const NamedFile files[] = {
+        {L"caf\u00e9.bmp", 5, 4, RGB(255, 0, 0)},
+        {L"cafe.bmp", 6, 3, RGB(0, 0, 255)},
+        {L"\ud55c.bmp", 7, 2, RGB(255, 255, 0)},
+        {L"\U0001F600.bmp", 3, 3, RGB(0, 255, 255)},
+        {L"\u65e5\u672c\u8a9e.bmp", 9, 9, RGB(255, 0, 255)},
+        {L"\ud55c\U0001F600.tst", 10, 8, RGB(0, 255, 0)},
+    };
+    std::map<std::wstring, std::wstring> paths;
+    for (const NamedFile& file : files)
+        paths[file.name] = file.name.substr(file.name.size() - 4) == L".tst"
+                               ? Picture(file.name, {'T', 'S', 'T', 0})
+                               : Bitmap(file.name, file.width, file.height, file.color);
+    MakeWindow();
+    plugin.ClearLog();
+    ChooseEntry("");
+    DialogAnswerer unreadable(IDOK, "", 1, 1000);
+    Select(pictures);
+    unreadable.Wait();
+    EXPECT_EQ(unreadable.Count(), 0) << unreadable.Text();
+    ASSERT_EQ(window->ListView1->ItemCount(), 6);
+    for (const NamedFile& file : files) {
+        int row = 0;
+        while (row < 6 && window->ListView1->Items(row)->WideCaption() != file.name)
+            ++row;
+        ASSERT_LT(row, 6) << AnsiForDisplay(file.name);
+        const TListItem* item = window->ListView1->Items(row);
+        EXPECT_EQ(RowText(row), file.name);
+        EXPECT_EQ(item->SubItem(1), std::to_string(SizeOf(paths[file.name])));
+        EXPECT_EQ(item->SubItem(3),
+                  std::to_string(file.width) + " * " + std::to_string(file.height))
+            << AnsiForDisplay(file.name);
+        EXPECT_EQ(ThumbnailPixel(item->ImageIndex(), 48, 48), file.color)
+            << AnsiForDisplay(file.name);
+    }
+    const std::vector<std::string> log = plugin.Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "IsSupported |.tst buffer 54535400");
+    EXPECT_EQ(log[1].rfind("GetPicture <memory> 4 1 ", 0), 0u) << log[1];
+    EXPECT_EQ(log[2], "GetPictureInfo <memory> 4 1");
+}
+
+TEST_F(Scan, FileAPluginCannotReadFromMemoryIsMarkedAndNamedInTheBox) {
+    Plugin("files.spi", {{"filter", "*.tst"}, {"color", "ff0000"}, {"memory", "2"}});
+    Picture(L"\ud55c.tst", {1});
+    Picture("plain.tst", {2});
+    MakeWindow();
+    ChooseEntry("*.tst");
+    DialogAnswerer answer(IDOK);
+    Select(pictures);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_NE(answer.Text().find("?.tst: "), std::string::npos) << answer.Text();
+    EXPECT_EQ(answer.Text().find("plain.tst"), std::string::npos) << answer.Text();
+    ASSERT_EQ(window->ListView1->ItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const TListItem* item = window->ListView1->Items(row);
+        const bool plain = item->WideCaption() == L"plain.tst";
+        EXPECT_EQ(ThumbnailPixel(item->ImageIndex(), 48, 48) == RGB(255, 0, 0), plain)
+            << item->Caption();
+        EXPECT_EQ(item->SubItem(3).empty(), !plain) << item->Caption();
+    }
+}
+
+TEST_F(Scan, AFolderTheCodePageLacksIsListedByItsExactPath) {
+    const std::wstring folder = temp.MakeFolder(L"pictures\\\ud3f4\ub354 caf\u00e9");
+    temp.MakeFolder(L"pictures\\\ud3f4\ub354 cafe");
+    Bitmap(L"\ud3f4\ub354 caf\u00e9\\\ud55c.bmp", 4, 4, RGB(0, 0, 255));
+    Bitmap(L"\ud3f4\ub354 cafe\\other.bmp", 4, 4, RGB(255, 0, 0));
+    MakeWindow();
+    ChooseEntry("*.BMP");
+    TTreeNode* node = Select(folder);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->WideText(), L"\ud3f4\ub354 caf\u00e9");
+    EXPECT_EQ(window->FolderTree1->GetFolderPath(), folder);
+    ASSERT_EQ(window->ListView1->ItemCount(), 1);
+    EXPECT_EQ(window->ListView1->Items(0)->WideCaption(), L"\ud55c.bmp");
+    EXPECT_EQ(ThumbnailPixel(0, 48, 48), RGB(0, 0, 255));
 }

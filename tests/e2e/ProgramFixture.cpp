@@ -3,6 +3,7 @@
 #include "Input.h"
 #include "MessagePump.h"
 #include "DialogAnswerer.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -22,12 +23,6 @@ std::vector<unsigned char> SolidBitmap(int width, int height, std::uint32_t colo
     sample.Height = height;
     sample.Pattern = [color](int, int) { return color; };
     return MakeBitmapFile(sample);
-}
-
-std::string Utf16ToAnsi(const wchar_t* text) {
-    char ansi[512] = "";
-    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
-    return ansi;
 }
 
 RemoteMemory::RemoteMemory(HANDLE process, size_t size)
@@ -107,7 +102,7 @@ std::string ProgramFixture::TreeItemText(HWND tree, HTREEITEM item) {
     SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.Address()));
     wchar_t text[256] = L"";
     memory.Read(sizeof(TVITEMW), text, sizeof text - sizeof(wchar_t));
-    return Utf16ToAnsi(text);
+    return AnsiForDisplay(text);
 }
 
 std::vector<std::pair<HTREEITEM, std::string>> ProgramFixture::TreeChildren(HWND tree,
@@ -225,7 +220,7 @@ std::string ProgramFixture::ListItemText(HWND list, int index) {
     memory.Write(0, &query, sizeof query);
     SendMessageW(list, LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(memory.Address()));
     memory.Read(0, &query, sizeof query);
-    return Utf16ToAnsi(query.text);
+    return AnsiForDisplay(query.text);
 }
 
 RECT ProgramFixture::ListItemRect(HWND list, int index, int part) {

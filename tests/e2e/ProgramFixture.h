@@ -2,6 +2,7 @@
 
 // Starts tessaline.exe as a user would and looks at it from outside.
 #include "SavedRegistryKey.h"
+#include "sysutils/SysUtils.h"
 #include "TempFolder.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -13,7 +14,6 @@
 std::string ReadFile(const std::string& path);
 std::vector<unsigned char> Bytes(const std::string& text);
 std::vector<unsigned char> SolidBitmap(int width, int height, std::uint32_t color);
-std::string Utf16ToAnsi(const wchar_t* text);
 
 // Memory in the other process, for the controls' messages that carry pointers.
 class RemoteMemory {

@@ -37,7 +37,8 @@ TEST_F(ProgramFixture, MainWindowShowsWhatAUserExpects) {
     SendMessageW(driveList, CB_GETLBTEXT, SendMessageA(driveList, CB_GETCURSEL, 0, 0),
                  reinterpret_cast<LPARAM>(selected));
     const std::string startDrive = start.Path().substr(0, 2);
-    EXPECT_NE(Utf16ToAnsi(selected).find(startDrive), std::string::npos) << Utf16ToAnsi(selected);
+    EXPECT_NE(AnsiForDisplay(selected).find(startDrive), std::string::npos)
+        << AnsiForDisplay(selected);
 
     // The tree shows the start drive's folders, in the system's word order.
     const std::vector<HWND> trees = Children("SysTreeView32");
@@ -86,7 +87,7 @@ TEST_F(ProgramFixture, MenusOpenAboutShowsTheVersionAndExitEndsTheProgram) {
     ASSERT_NE(text, nullptr);
     wchar_t message[128] = L"";
     GetWindowTextW(text, message, 128);
-    EXPECT_EQ(Utf16ToAnsi(message), "Tessaline Ver 1.30\nCopyright (C) 2026 Zelk");
+    EXPECT_EQ(AnsiForDisplay(message), "Tessaline Ver 1.30\nCopyright (C) 2026 Zelk");
     Screenshot("about-box", about);
     SendMessageA(about, WM_COMMAND, IDOK, 0);
     PumpFor(200);

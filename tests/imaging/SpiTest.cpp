@@ -3,6 +3,7 @@
 #include "forms/Application.h"
 #include "graphics/Bitmap.h"
 #include "Spi.h"
+#include "sysutils/SysUtils.h"
 #include "TempFolder.h"
 #include "TestPlugin.h"
 #include <algorithm>
@@ -20,6 +21,7 @@ struct SpiFixture : testing::Test {
     TSpi spi{nullptr};
     TBitmap bitmap;
     std::string picture = folder.Write("picture.tst", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    std::wstring widePicture = AnsiToWide(picture);
 
     SpiFixture() {
         // A picture already there, which failures must leave alone.
@@ -84,7 +86,7 @@ TEST_F(SpiFixture, EveryCallWithoutAPluginSaysSoOnceAndFails) {
 
 TEST_F(SpiFixture, GetBitmapWithoutAPluginFailsWithTwoAndClosesTheFile) {
     DialogAnswerer answer(IDOK, "", 2, 2000);
-    EXPECT_EQ(spi.GetBitmap(&bitmap, picture), SPI_NOT_SUPPORT);
+    EXPECT_EQ(spi.GetBitmap(&bitmap, widePicture), SPI_NOT_SUPPORT);
     answer.Wait();
     EXPECT_EQ(answer.Texts(), (std::vector<std::string>{kNotLoaded + "(IsSpported)"}));
     EXPECT_TRUE(BitmapUntouched());
@@ -126,7 +128,7 @@ TEST_F(SpiFixture, DecodedPictureFillsTheBitmapTheRightWayUpAndBothBlocksGo) {
         plugin.SetAnswers(
             {{"width", "5"}, {"height", height}, {"rowcolors", "ff0000,00ff00,0000ff"}});
         plugin.ClearLog();
-        ASSERT_EQ(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS) << height;
+        ASSERT_EQ(spi.GetBitmap(&bitmap, widePicture), SPI_SUCCESS) << height;
         EXPECT_EQ(bitmap.Width(), 5);
         EXPECT_EQ(bitmap.Height(), 3);
         EXPECT_EQ(bitmap.Pixel(4, 0), RGB(255, 0, 0)) << height;
@@ -147,7 +149,7 @@ TEST_F(SpiFixture, PictureKeepsItsColoursInABitmapThatHeldAPalettedOne) {
     bitmap.LoadFromFile(folder.Write("mono.bmp", MakeBitmapFile(mono)));
     ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::pf1bit);
     spi.LoadSpi(plugin.Path());
-    ASSERT_EQ(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS);
+    ASSERT_EQ(spi.GetBitmap(&bitmap, widePicture), SPI_SUCCESS);
     EXPECT_EQ(bitmap.Pixel(1, 0), RGB(0x1e, 0x90, 0xff));
 }
 
@@ -160,14 +162,14 @@ TEST_F(SpiFixture, PixelsThatRleSkipsLookTheSameWhateverTheBitmapHeldBefore) {
     TestPlugin plugin(folder.Path(), "rle.spi", rle);
     spi.LoadSpi(plugin.Path());
     TBitmap fresh;
-    ASSERT_EQ(spi.GetBitmap(&fresh, picture), SPI_SUCCESS);
+    ASSERT_EQ(spi.GetBitmap(&fresh, widePicture), SPI_SUCCESS);
     ASSERT_EQ(fresh.Pixel(3, 7), RGB(0, 255, 0));
 
     plugin.SetAnswers({{"width", "8"}, {"height", "8"}, {"color", "ff0000"}});
-    ASSERT_EQ(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS);
+    ASSERT_EQ(spi.GetBitmap(&bitmap, widePicture), SPI_SUCCESS);
     ASSERT_EQ(bitmap.Pixel(3, 3), RGB(255, 0, 0));
     plugin.SetAnswers(rle);
-    ASSERT_EQ(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS);
+    ASSERT_EQ(spi.GetBitmap(&bitmap, widePicture), SPI_SUCCESS);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(bitmap.Pixel(x, y), fresh.Pixel(x, y)) << x << "," << y;
@@ -177,7 +179,7 @@ TEST_F(SpiFixture, PixelsThatRleSkipsLookTheSameWhateverTheBitmapHeldBefore) {
 TEST_F(SpiFixture, PluginThatDoesNotReadTheFileIsNotAskedToDecodeIt) {
     TestPlugin plugin(folder.Path(), "other.spi", {{"supported", "0"}});
     spi.LoadSpi(plugin.Path());
-    EXPECT_EQ(spi.GetBitmap(&bitmap, picture), SPI_NOT_SUPPORT);
+    EXPECT_EQ(spi.GetBitmap(&bitmap, widePicture), SPI_NOT_SUPPORT);
     EXPECT_EQ(Count(plugin.Log(), "GetPicture"), 0);
     EXPECT_TRUE(BitmapUntouched());
 }
@@ -185,7 +187,7 @@ TEST_F(SpiFixture, PluginThatDoesNotReadTheFileIsNotAskedToDecodeIt) {
 TEST_F(SpiFixture, FileThatCannotBeOpenedNeverReachesThePlugin) {
     TestPlugin plugin(folder.Path(), "png.spi");
     spi.LoadSpi(plugin.Path());
-    EXPECT_NE(spi.GetBitmap(&bitmap, folder.PathOf("missing.png")), SPI_SUCCESS);
+    EXPECT_NE(spi.GetBitmap(&bitmap, folder.PathOf(L"missing.png")), SPI_SUCCESS);
     EXPECT_TRUE(plugin.Log().empty());
     EXPECT_TRUE(BitmapUntouched());
 }
@@ -193,7 +195,7 @@ TEST_F(SpiFixture, FileThatCannotBeOpenedNeverReachesThePlugin) {
 TEST_F(SpiFixture, PluginErrorIsPassedThroughWithoutAMessage) {
     TestPlugin plugin(folder.Path(), "broken.spi", {{"picture", "4"}});
     spi.LoadSpi(plugin.Path());
-    EXPECT_EQ(spi.GetBitmap(&bitmap, picture), SPI_NO_MEMORY);
+    EXPECT_EQ(spi.GetBitmap(&bitmap, widePicture), SPI_NO_MEMORY);
     EXPECT_TRUE(BitmapUntouched());
     EXPECT_TRUE(ProcessWindows("#32770").empty());
 }
@@ -218,9 +220,52 @@ TEST_F(SpiFixture, DishonestHeadersAreRefusedAndTheirBlocksFreed) {
     for (const auto& answers : cases) {
         plugin.SetAnswers(answers);
         plugin.ClearLog();
-        EXPECT_NE(spi.GetBitmap(&bitmap, picture), SPI_SUCCESS) << answers.begin()->first;
+        EXPECT_NE(spi.GetBitmap(&bitmap, widePicture), SPI_SUCCESS) << answers.begin()->first;
         EXPECT_TRUE(BitmapUntouched()) << answers.begin()->first;
         for (HLOCAL handle : Handles(plugin))
             EXPECT_TRUE(Freed(handle)) << answers.begin()->first;
     }
+}
+
+// A path the code page cannot name exactly never reaches the plug-in: its
+// best-fit form may name another file, and "?" is a wildcard.
+TEST_F(SpiFixture, FileWithoutAnExactAnsiPathIsGivenInMemoryByItsOwnBytes) {
+    TestPlugin plugin(folder.Path(), "mem.spi", {{"width", "6"}, {"depth", "8"}});
+    const std::string plain = folder.Write("cafe.tst", {'p', 'l', 'a', 'i', 'n'});
+    const std::wstring accented = folder.Write(L"caf\u00e9.tst", {'C', 'A', 'F', 'E', 1, 2, 3});
+    spi.LoadSpi(plugin.Path());
+    ASSERT_EQ(spi.GetBitmap(&bitmap, accented), SPI_SUCCESS);
+    EXPECT_EQ(bitmap.Width(), 6);
+    TSpi::PictureInfo info{};
+    EXPECT_EQ(spi.GetPictureInfo(accented, &info), SPI_SUCCESS);
+    EXPECT_EQ(info.colorDepth, 8);
+    std::vector<std::string> log = plugin.Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "IsSupported |.tst buffer 43414645") << "its own first bytes";
+    EXPECT_EQ(log[1].rfind("GetPicture <memory> 7 1 ", 0), 0u) << log[1];
+    EXPECT_EQ(log[2], "GetPictureInfo <memory> 7 1");
+
+    plugin.ClearLog();
+    ASSERT_EQ(spi.GetBitmap(&bitmap, AnsiToWide(plain)), SPI_SUCCESS);
+    EXPECT_EQ(spi.GetPictureInfo(AnsiToWide(plain), &info), SPI_SUCCESS);
+    log = plugin.Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "IsSupported " + plain + " buffer 706c6169") << "a plain name as it was";
+    EXPECT_EQ(log[1].rfind("GetPicture " + plain + " 0 0 ", 0), 0u) << log[1];
+    EXPECT_EQ(log[2], "GetPictureInfo " + plain + " 0 0");
+}
+
+TEST_F(SpiFixture, PluginThatReadsOnlyFilesLeavesAFileInMemoryUndecoded) {
+    TestPlugin plugin(folder.Path(), "files.spi", {{"memory", "2"}});
+    const std::wstring korean = folder.Write(L"\ud55c.tst", {1, 2, 3});
+    spi.LoadSpi(plugin.Path());
+    EXPECT_EQ(spi.GetBitmap(&bitmap, korean), SPI_NOT_SUPPORT);
+    EXPECT_TRUE(BitmapUntouched());
+    TSpi::PictureInfo info{};
+    info.colorDepth = 99;
+    EXPECT_EQ(spi.GetPictureInfo(korean, &info), SPI_NOT_SUPPORT);
+    EXPECT_EQ(info.colorDepth, 99);
+    EXPECT_EQ(spi.GetBitmap(&bitmap, widePicture), SPI_SUCCESS) << "files by name still decode";
+    for (const std::string& line : plugin.Log())
+        EXPECT_EQ(line.find('?'), std::string::npos) << line;
 }

@@ -2,7 +2,9 @@
 #include "filectrl/DirectoryListBox.h"
 #include "Input.h"
 #include "MessagePump.h"
+#include "TempFolder.h"
 #include "TestForm.h"
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -100,6 +102,24 @@ TEST_F(ComboFixture, LinkedDirectoryListFollowsEverySetDrive) {
     delete list;
     EXPECT_EQ(combo->DirList(), nullptr);
     combo->SetDrive('C');
+}
+
+// The list names folders in ANSI: a folder without an exact ANSI name is left
+// out rather than shown as a pattern ("caf?") or as its look-alike ("cafe").
+TEST_F(ComboFixture, LinkedDirectoryListShowsOnlyFoldersItCanOpen) {
+    TempFolder temp;
+    for (const wchar_t* name : {L"caf\u00e9", L"cafe", L"\ud55c", L"\u65e5\u672c"})
+        temp.MakeFolder(name);
+    auto* list = new TDirectoryListBox(&form);
+    list->SetParent(&form);
+    list->SetDirectory(temp.Path());
+    std::vector<std::string> items;
+    for (int i = 0; i < list->Count(); ++i)
+        items.push_back(list->Items(i));
+    EXPECT_EQ(std::count(items.begin(), items.end(), "cafe"), 1);
+    EXPECT_EQ(std::count(items.begin(), items.end(), "日本"), 1);
+    for (const std::string& item : items)
+        EXPECT_EQ(item.find('?'), std::string::npos) << item;
 }
 
 TEST_F(ComboFixture, ItemsAreDrawnWithTheDrivesIcon) {

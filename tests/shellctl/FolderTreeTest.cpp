@@ -1,5 +1,6 @@
 #include "FolderTree.h"
 #include "MessagePump.h"
+#include "sysutils/SysUtils.h"
 #include "TempFolder.h"
 #include "TestForm.h"
 #include <gtest/gtest.h>
@@ -24,7 +25,9 @@ struct TreeFixture : testing::Test {
         return path;
     }
 
-    static std::string PathOf(TTreeNode* node) { return static_cast<const char*>(node->Data()); }
+    static std::string PathOf(TTreeNode* node) {
+        return AnsiForDisplay(static_cast<const wchar_t*>(node->Data()));
+    }
 
     static std::vector<std::string> ChildTexts(TTreeNode* node) {
         std::vector<std::string> texts;
@@ -58,7 +61,7 @@ TEST_F(TreeFixture, RootIsTheDriveWithItsFoldersSortedAndExpanded) {
         EXPECT_LE(lstrcmpA(texts[i - 1].c_str(), texts[i].c_str()), 0)
             << texts[i - 1] << " " << texts[i];
     tree->SetSelected(root);
-    EXPECT_EQ(tree->GetFolderPath(), TempDrive() + ":\\");
+    EXPECT_EQ(tree->GetFolderPath(), AnsiToWide(TempDrive() + ":\\"));
 }
 
 TEST_F(TreeFixture, ExpandButtonOnlyWhereAVisibleSubfolderIs) {
@@ -76,7 +79,7 @@ TEST_F(TreeFixture, ExpandButtonOnlyWhereAVisibleSubfolderIs) {
     temp.Write("file.txt", {'x'});
     tree->SetDrive(TempDrive()[0]);
     form.Show();
-    TTreeNode* folder = tree->FindFolder(temp.Path());
+    TTreeNode* folder = tree->FindFolder(temp.WidePath());
     ASSERT_NE(folder, nullptr);
     folder->Expand(false);
     EXPECT_EQ(ChildTexts(folder), (std::vector<std::string>{"filesOnly", "onlyDot", "onlyHidden",
@@ -93,6 +96,33 @@ TEST_F(TreeFixture, ExpandButtonOnlyWhereAVisibleSubfolderIs) {
     EXPECT_TRUE(ChildTexts(hidden).empty()) << "only listed when it shows a button";
 }
 
+// A best-fit form ("cafe") names another folder; a "?" form is a pattern.
+TEST_F(TreeFixture, FoldersTheCodePageLacksAreShownAndProbedByTheirExactNames) {
+    const std::wstring accented = temp.MakeFolder(L"caf\u00e9");
+    temp.MakeFolder(L"cafe\\inner");
+    temp.MakeFolder(L"\ud3f4\ub354\\\U0001F600");
+    tree->SetDrive(TempDrive()[0]);
+    form.Show();
+    TTreeNode* folder = tree->FindFolder(temp.WidePath());
+    ASSERT_NE(folder, nullptr);
+    folder->Expand(false);
+    std::vector<std::wstring> texts;
+    for (TTreeNode* child = folder->GetFirstChild(); child; child = child->GetNextSibling())
+        texts.push_back(child->WideText());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"cafe", L"caf\u00e9", L"\ud3f4\ub354"}));
+    TTreeNode* cafe = tree->FindFolder(accented);
+    ASSERT_NE(cafe, nullptr);
+    EXPECT_EQ(cafe->WideText(), L"caf\u00e9");
+    EXPECT_FALSE(cafe->HasChildren()) << "the subfolder of the look-alike";
+    TTreeNode* korean = tree->FindFolder(temp.PathOf(L"\ud3f4\ub354"));
+    ASSERT_NE(korean, nullptr);
+    EXPECT_TRUE(korean->HasChildren());
+    korean->Expand(false);
+    ASSERT_NE(korean->GetFirstChild(), nullptr);
+    tree->SetSelected(korean->GetFirstChild());
+    EXPECT_EQ(tree->GetFolderPath(), temp.PathOf(L"\ud3f4\ub354\\\U0001F600"));
+}
+
 TEST_F(TreeFixture, ChildrenAreListedOnceAndEveryLevelStaysSorted) {
     for (const char* name : {"Beta", "alpha", "Alpha2", "10", "9"})
         MakeFolder(std::string("x\\") + name);
@@ -101,7 +131,7 @@ TEST_F(TreeFixture, ChildrenAreListedOnceAndEveryLevelStaysSorted) {
         MakeFolder(std::string("w\\") + name);
     tree->SetDrive(TempDrive()[0]);
     form.Show();
-    TTreeNode* x = tree->FindFolder(temp.PathOf("x"));
+    TTreeNode* x = tree->FindFolder(temp.PathOf(L"x"));
     ASSERT_NE(x, nullptr);
     x->Expand(false);
     const std::vector<std::string> wordOrder{"10", "9", "alpha", "Alpha2", "Beta"};
@@ -114,11 +144,11 @@ TEST_F(TreeFixture, ChildrenAreListedOnceAndEveryLevelStaysSorted) {
     EXPECT_EQ(tree->NodeCount(), nodes);
     EXPECT_EQ(Child(x, "alpha"), alpha);
     // A later listing elsewhere keeps this level in order.
-    tree->FindFolder(temp.PathOf("w"))->Expand(false);
+    tree->FindFolder(temp.PathOf(L"w"))->Expand(false);
     EXPECT_EQ(ChildTexts(x), wordOrder);
     alpha->Expand(false);
     tree->SetSelected(Child(alpha, "deep"));
-    EXPECT_EQ(tree->GetFolderPath(), temp.PathOf("x\\alpha\\deep"));
+    EXPECT_EQ(tree->GetFolderPath(), temp.PathOf(L"x\\alpha\\deep"));
 }
 
 TEST_F(TreeFixture, DriveIsUpperCaseAndASameLetterBuildsNothing) {
@@ -156,6 +186,6 @@ TEST(FolderTree, DriveSetWhileLoadingBuildsOneTreeForTheLastLetter) {
     });
     EXPECT_EQ(nodesWhileLoading, 0);
     ASSERT_NE(tree->GetFirstNode(), nullptr);
-    EXPECT_EQ(static_cast<const char*>(tree->GetFirstNode()->Data()), std::string("C:\\"));
+    EXPECT_EQ(TreeFixture::PathOf(tree->GetFirstNode()), "C:\\");
     EXPECT_EQ(tree->GetFirstNode()->GetNextSibling(), nullptr);
 }

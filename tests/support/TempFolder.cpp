@@ -1,5 +1,5 @@
 #include "TempFolder.h"
-#include <fstream>
+#include "sysutils/SysUtils.h"
 #include <stdexcept>
 #include <windows.h>
 
@@ -30,34 +30,47 @@ TempFolder::TempFolder() {
 }
 
 namespace {
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+// By the exact names: an ANSI search would leave the files the code page
+// cannot name.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const std::string path = folder + "\\" + found.cFileName;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            const std::wstring name = found.cFileName;
+            const std::wstring path = folder + L"\\" + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA(path.c_str());
-            else if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
+                DeleteFileW(path.c_str());
+            else if (name != L"." && name != L"..")
                 RemoveTree(path);
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 } // namespace
 
 TempFolder::~TempFolder() {
-    RemoveTree(path_);
+    RemoveTree(WidePath());
+}
+
+std::wstring TempFolder::WidePath() const {
+    return AnsiToWide(path_);
 }
 
 std::string TempFolder::MakeFolder(const std::string& name) const {
-    const std::string path = PathOf(name);
-    for (size_t slash = path_.size(); slash != std::string::npos; slash = path.find('\\', slash + 1))
-        CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
-    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create the folder " + path);
+    MakeFolder(AnsiToWide(name));
+    return PathOf(name);
+}
+
+std::wstring TempFolder::MakeFolder(const std::wstring& name) const {
+    const std::wstring path = PathOf(name);
+    for (size_t slash = WidePath().size(); slash != std::wstring::npos;
+         slash = path.find(L'\\', slash + 1))
+        CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create the folder " + AnsiForDisplay(path));
     return path;
 }
 
@@ -65,13 +78,29 @@ std::string TempFolder::PathOf(const std::string& name) const {
     return path_ + "\\" + name;
 }
 
+std::wstring TempFolder::PathOf(const std::wstring& name) const {
+    return WidePath() + L"\\" + name;
+}
+
 std::string TempFolder::Write(const std::string& name,
                               const std::vector<unsigned char>& bytes) const {
-    const std::string path = PathOf(name);
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush())
-        throw std::runtime_error("cannot write " + path);
+    Write(AnsiToWide(name), bytes);
+    return PathOf(name);
+}
+
+std::wstring TempFolder::Write(const std::wstring& name,
+                               const std::vector<unsigned char>& bytes) const {
+    const std::wstring path = PathOf(name);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    const bool ok =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!ok)
+        throw std::runtime_error("cannot write " + AnsiForDisplay(path));
     return path;
 }

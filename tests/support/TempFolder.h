@@ -4,7 +4,8 @@
 #include <vector>
 
 // A folder of its own under the system's temporary folder; it goes, with
-// everything in it, when the object does.
+// everything in it, when the object does. Names may be given in wide
+// characters, for names the code page lacks.
 class TempFolder {
 public:
     TempFolder();
@@ -13,12 +14,16 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& Path() const { return path_; }
+    std::wstring WidePath() const;
     // The full path of a file in the folder, which need not exist.
     std::string PathOf(const std::string& name) const;
+    std::wstring PathOf(const std::wstring& name) const;
     // Makes a folder (and the folders above it) inside; returns its full path.
     std::string MakeFolder(const std::string& name) const;
+    std::wstring MakeFolder(const std::wstring& name) const;
     // Writes a file of these bytes into the folder and returns its full path.
     std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const;
+    std::wstring Write(const std::wstring& name, const std::vector<unsigned char>& bytes) const;
 
 private:
     std::string path_;

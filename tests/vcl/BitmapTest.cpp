@@ -129,6 +129,20 @@ TEST_F(BitmapLoad, ReadsAFileWithAJapaneseName) {
     ExpectPixelsOf(sample, bitmap);
 }
 
+TEST_F(BitmapLoad, ReadsTheFileOfTheExactNameAmongLookAlikes) {
+    BitmapSample plain = FindKind("info-24");
+    plain.Pattern = [](int, int) { return 0x0000FFu; };
+    BitmapSample accented = plain;
+    accented.Pattern = [](int, int) { return 0xFF0000u; };
+    folder_.Write(L"cafe.bmp", MakeBitmapFile(plain));
+    const std::wstring path = folder_.Write(L"caf\u00e9.bmp", MakeBitmapFile(accented));
+    TBitmap bitmap;
+    bitmap.LoadFromFile(path);
+    ExpectPixelsOf(accented, bitmap);
+    EXPECT_THROW(bitmap.LoadFromFile(folder_.PathOf(L"\ud55c.bmp")), EFOpenError)
+        << "no other file stands in for a missing one";
+}
+
 TEST_F(BitmapLoad, RleDataCutShortGivesTheRowsThatAreThere) {
     BitmapSample sample;
     sample.BitCount = 8;

@@ -193,6 +193,12 @@ TEST(Controls, StatusPanelsHaveTheirWidthsAndAlignedTexts) {
     SendMessageA(bar->Handle(), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "\t\t123Byte");
     EXPECT_EQ(bar->Panels(1)->Text(), "123Byte");
+    // A text the code page lacks is shown exactly.
+    bar->Panels(0)->SetText(std::wstring(L"caf\u00e9.bmp"));
+    wchar_t wide[64] = L"";
+    SendMessageW(bar->Handle(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(wide));
+    EXPECT_STREQ(wide, L"caf\u00e9.bmp");
+    EXPECT_EQ(bar->Panels(0)->Text(), "caf?.bmp");
 }
 
 TEST(Controls, SortedComboKeepsObjectsWithTheirItems) {

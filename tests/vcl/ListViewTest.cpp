@@ -75,6 +75,23 @@ TEST_F(ListFixture, RowsShowCaptionsAndSubItems) {
     EXPECT_EQ(TextInWindow(1, 1), "99");
 }
 
+TEST_F(ListFixture, CaptionsTheCodePageLacksAreShownExactly) {
+    const std::wstring name = L"caf\u00e9 \ud55c\U0001F600.bmp";
+    TListItem* item = AddRow("", "1");
+    item->SetCaption(name);
+    wchar_t text[64] = L"";
+    LVITEMW row{};
+    row.pszText = text;
+    row.cchTextMax = 64;
+    SendMessageW(list->Handle(), LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(std::wstring(text), name);
+    EXPECT_EQ(item->WideCaption(), name);
+    EXPECT_EQ(item->Caption().substr(0, 5), "caf? ");
+    item->SetCaption("日本語.bmp");
+    EXPECT_EQ(item->WideCaption(), L"\u65e5\u672c\u8a9e.bmp");
+    EXPECT_EQ(TextInWindow(0, 0), "日本語.bmp");
+}
+
 TEST_F(ListFixture, ChangeEventNamesTheItemAndCanBeDetached) {
     TListItem* first = AddRow("a.jpg", "1");
     TListItem* second = AddRow("b.jpg", "2");

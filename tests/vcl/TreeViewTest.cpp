@@ -3,7 +3,9 @@
 #include "MessagePump.h"
 #include "TestForm.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 // Lists a node's children only when it opens, as a folder tree does.
@@ -52,6 +54,32 @@ TEST_F(TreeFixture, SortingByTextOrdersEveryLevelTheWayLstrcmpDoes) {
     EXPECT_EQ(Texts(root->GetFirstChild()), "a A b B c ");
     EXPECT_EQ(Texts(inner->GetFirstChild()), "_x 10 9 ");
     EXPECT_EQ(tree->NodeCount(), 9);
+}
+
+TEST_F(TreeFixture, TextsTheCodePageLacksAreShownExactlyAndSortedAmongTheOthers) {
+    TTreeNode* root = tree->AddChild(nullptr, "C:");
+    const std::wstring names[] = {L"cafe", L"\ud55c", L"caf\u00e9", L"Cafe", L"\u65e5\u672c"};
+    for (const std::wstring& name : names)
+        tree->AddChildObject(root, name, nullptr);
+    tree->SetSortType(TSortType::Text);
+    std::vector<std::wstring> shown;
+    for (TTreeNode* node = root->GetFirstChild(); node; node = node->GetNextSibling()) {
+        wchar_t text[32] = L"";
+        TVITEMW item{};
+        item.mask = TVIF_TEXT | TVIF_HANDLE;
+        item.hItem = node->ItemId();
+        item.pszText = text;
+        item.cchTextMax = 32;
+        SendMessageW(tree->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::wstring(text), node->WideText());
+        shown.push_back(text);
+    }
+    std::vector<std::wstring> sorted(std::begin(names), std::end(names));
+    std::sort(sorted.begin(), sorted.end(), [](const std::wstring& a, const std::wstring& b) {
+        return lstrcmpW(a.c_str(), b.c_str()) < 0;
+    });
+    EXPECT_EQ(shown, sorted);
+    EXPECT_LT(lstrcmpW(L"cafe", L"caf\u00e9"), 0) << "an accent after its plain letter";
 }
 
 TEST_F(TreeFixture, ExpandButtonListsChildrenOnTheFirstOpeningOnly) {

@@ -6,17 +6,17 @@
 
 namespace {
 
-HANDLE OpenShared(const std::string& path, TFileMode mode) {
+HANDLE OpenShared(const std::wstring& path, TFileMode mode) {
     DWORD access = 0;
     switch (mode) {
     case TFileMode::OpenRead:
         access = GENERIC_READ;
         break;
     }
-    const HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        throw EFOpenError("ファイル \"" + path + "\" を開けません。" +
+        throw EFOpenError("ファイル \"" + AnsiForDisplay(path) + "\" を開けません。" +
                           SysErrorMessage(GetLastError()));
     return handle;
 }
@@ -35,8 +35,11 @@ DWORD MoveMethodOf(TSeekOrigin origin) {
 
 } // namespace
 
-TFileStream::TFileStream(const std::string& path, TFileMode mode)
+TFileStream::TFileStream(const std::wstring& path, TFileMode mode)
     : path_(path), handle_(OpenShared(path, mode)) {}
+
+TFileStream::TFileStream(const std::string& path, TFileMode mode)
+    : TFileStream(AnsiToWide(path), mode) {}
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     auto* next = static_cast<char*>(buffer);
@@ -46,7 +49,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
             std::min<std::size_t>(count - total, std::numeric_limits<DWORD>::max()));
         DWORD read = 0;
         if (!ReadFile(handle_.get(), next + total, piece, &read, nullptr))
-            throw EReadError("ファイル \"" + path_ + "\" を読めません。" +
+            throw EReadError("ファイル \"" + AnsiForDisplay(path_) + "\" を読めません。" +
                              SysErrorMessage(GetLastError()));
         if (read == 0)
             break;

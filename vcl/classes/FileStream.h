@@ -16,6 +16,7 @@ class TFileStream : public TObject {
 public:
     // Other programs may go on reading and writing the file while it is open here.
     // Raises EFOpenError when the file cannot be opened.
+    TFileStream(const std::wstring& path, TFileMode mode);
     TFileStream(const std::string& path, TFileMode mode);
 
     // Reads up to count bytes and returns how many were read: fewer at the end
@@ -30,6 +31,6 @@ private:
         void operator()(HANDLE handle) const { CloseHandle(handle); }
     };
 
-    std::string path_;
+    std::wstring path_;
     std::unique_ptr<void, HandleCloser> handle_;
 };

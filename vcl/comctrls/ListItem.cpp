@@ -1,13 +1,22 @@
 #include "comctrls/ListItem.h"
 #include "comctrls/ListView.h"
+#include "sysutils/SysUtils.h"
 
 int TListItem::Index() const {
     return owner_.IndexOf(this);
 }
 
-void TListItem::SetCaption(const std::string& caption) {
+std::string TListItem::Caption() const {
+    return AnsiForDisplay(caption_);
+}
+
+void TListItem::SetCaption(const std::wstring& caption) {
     caption_ = caption;
     Changed(0);
+}
+
+void TListItem::SetCaption(const std::string& caption) {
+    SetCaption(AnsiToWide(caption));
 }
 
 void TListItem::AddSubItem(const std::string& text) {
@@ -25,11 +34,9 @@ void TListItem::SetImageIndex(int index) {
     Changed(-1);
 }
 
-const std::string& TListItem::ColumnText(int column) const {
+const std::string& TListItem::SubItemText(int column) const {
     static const std::string none;
-    if (column == 0)
-        return caption_;
-    return column <= SubItemCount() ? subItems_[column - 1] : none;
+    return column >= 1 && column <= SubItemCount() ? subItems_[column - 1] : none;
 }
 
 void TListItem::Changed(int column) const {

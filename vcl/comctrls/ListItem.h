@@ -9,7 +9,8 @@ class TListView;
 // One row of a list view: its caption, the texts of the further columns and
 // its image. They are kept here only; the window asks for them when it shows
 // the row, so filling a row costs no message, and reading it (as sorting
-// does) none either.
+// does) none either. The caption is wide text, so that a name the code page
+// lacks is shown as it is.
 class TListItem : public TObject {
 public:
     explicit TListItem(TListView& owner) : owner_(owner) {}
@@ -18,7 +19,11 @@ public:
     // Current row of the item; it changes when the list is sorted.
     int Index() const;
 
-    const std::string& Caption() const { return caption_; }
+    // The caption exactly as the row shows it.
+    const std::wstring& WideCaption() const { return caption_; }
+    // The caption for ANSI texts: "?" for what the code page lacks.
+    std::string Caption() const;
+    void SetCaption(const std::wstring& caption);
     void SetCaption(const std::string& caption);
 
     int SubItemCount() const { return static_cast<int>(subItems_.size()); }
@@ -37,13 +42,13 @@ public:
 
 private:
     friend class TListView;
-    // What the window asks for: the text of a column (0 is the caption).
-    const std::string& ColumnText(int column) const;
+    // What the window asks for: the text of a column after the caption.
+    const std::string& SubItemText(int column) const;
     // Tells the window that what it has shown of the row changed.
     void Changed(int column) const;
 
     TListView& owner_;
-    std::string caption_;
+    std::wstring caption_;
     std::vector<std::string> subItems_;
     int imageIndex_ = -1;
     // The row the item was last found at, so that finding it again is cheap.

@@ -2,6 +2,7 @@
 #include "classes/HandleException.h"
 #include "comctrls/ImageList.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 
 namespace {
@@ -44,6 +45,16 @@ void CopyText(const std::string& text, char* target, int size) {
 void CopyText(const std::string& text, wchar_t* target, int size) {
     if (MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, target, size) == 0)
         target[size - 1] = L'\0';
+}
+
+void CopyText(const std::wstring& text, wchar_t* target, int size) {
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    text.copy(target, length);
+    target[length] = L'\0';
+}
+
+void CopyText(const std::wstring& text, char* target, int size) {
+    CopyText(AnsiForDisplay(text), target, size);
 }
 } // namespace
 
@@ -109,6 +120,9 @@ void TListView::CreateParams(TCreateParams& params) {
 
 void TListView::CreateWnd() {
     TControl::CreateWnd();
+    // The window asks for texts in wide characters, so that a caption the
+    // code page lacks is shown as it is.
+    Perform(LVM_SETUNICODEFORMAT, TRUE);
     if (rowSelect_)
         Perform(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     SetLargeImages(largeImages_);
@@ -270,8 +284,13 @@ template <class TDisplayInfo> void TListView::AnswerDisplayInfo(TDisplayInfo& in
     const TListItem* item = AskedItem(info.item.lParam, info.item.iItem);
     if (!item)
         return;
-    if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0)
-        CopyText(item->ColumnText(info.item.iSubItem), info.item.pszText, info.item.cchTextMax);
+    if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
+        if (info.item.iSubItem == 0)
+            CopyText(item->WideCaption(), info.item.pszText, info.item.cchTextMax);
+        else
+            CopyText(item->SubItemText(info.item.iSubItem), info.item.pszText,
+                     info.item.cchTextMax);
+    }
     if ((info.item.mask & LVIF_IMAGE) && info.item.iSubItem == 0)
         info.item.iImage = item->ImageIndex();
 }

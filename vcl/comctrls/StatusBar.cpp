@@ -1,4 +1,5 @@
 #include "comctrls/StatusBar.h"
+#include "sysutils/SysUtils.h"
 #include <commctrl.h>
 
 void TStatusPanel::SetWidth(int width) {
@@ -11,9 +12,17 @@ void TStatusPanel::SetAlignment(TAlignment alignment) {
     bar_.UpdateText(*this);
 }
 
-void TStatusPanel::SetText(const std::string& text) {
+std::string TStatusPanel::Text() const {
+    return AnsiForDisplay(text_);
+}
+
+void TStatusPanel::SetText(const std::wstring& text) {
     text_ = text;
     bar_.UpdateText(*this);
+}
+
+void TStatusPanel::SetText(const std::string& text) {
+    SetText(AnsiToWide(text));
 }
 
 TStatusBar::TStatusBar(TComponent* owner) : TControl(owner) {
@@ -61,10 +70,10 @@ void TStatusBar::UpdateText(const TStatusPanel& panel) {
     while (panels_[index].get() != &panel)
         ++index;
     // Tabs before a status bar text centre it (one) or right-align it (two).
-    std::string text = panel.Text();
+    std::wstring text = panel.WideText();
     if (panel.Alignment() == TAlignment::Center)
-        text = "\t" + text;
+        text = L"\t" + text;
     else if (panel.Alignment() == TAlignment::RightJustify)
-        text = "\t\t" + text;
-    Perform(SB_SETTEXTA, index, reinterpret_cast<LPARAM>(text.c_str()));
+        text = L"\t\t" + text;
+    Perform(SB_SETTEXTW, index, reinterpret_cast<LPARAM>(text.c_str()));
 }

@@ -17,14 +17,18 @@ public:
     void SetWidth(int width);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);
-    const std::string& Text() const { return text_; }
+    // The text exactly as the panel shows it.
+    const std::wstring& WideText() const { return text_; }
+    // The text for ANSI texts: "?" for what the code page lacks.
+    std::string Text() const;
+    void SetText(const std::wstring& text);
     void SetText(const std::string& text);
 
 private:
     TStatusBar& bar_;
     int width_ = 50;
     TAlignment alignment_ = TAlignment::LeftJustify;
-    std::string text_;
+    std::wstring text_;
 };
 
 // A bar of panels along the bottom of a form.

@@ -1,9 +1,18 @@
 #include "comctrls/TreeNode.h"
 #include "comctrls/TreeView.h"
+#include "sysutils/SysUtils.h"
 
-void TTreeNode::SetText(const std::string& text) {
+std::string TTreeNode::Text() const {
+    return AnsiForDisplay(text_);
+}
+
+void TTreeNode::SetText(const std::wstring& text) {
     text_ = text;
     Update(TVIF_TEXT);
+}
+
+void TTreeNode::SetText(const std::string& text) {
+    SetText(AnsiToWide(text));
 }
 
 void TTreeNode::SetImageIndex(int index) {
@@ -22,14 +31,15 @@ void TTreeNode::SetHasChildren(bool hasChildren) {
 }
 
 void TTreeNode::Update(UINT mask) const {
-    TVITEMA item{};
+    TVITEMW item{};
     item.mask = mask | TVIF_HANDLE;
     item.hItem = item_;
-    item.pszText = const_cast<char*>(text_.c_str());
+    item.pszText = const_cast<wchar_t*>(text_.c_str());
     item.iImage = imageIndex_;
     item.iSelectedImage = selectedIndex_;
     item.cChildren = hasChildren_ ? 1 : 0;
-    owner_.Perform(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    // The control keeps its texts in wide characters, whatever its window's kind.
+    owner_.Perform(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 TTreeNode* TTreeNode::Relative(UINT relation) const {

@@ -8,15 +8,20 @@
 class TCustomTreeView;
 
 // One node of a tree view. The node's place in the tree lives in the window.
+// Its text is wide text, so that a name the code page lacks is shown as it is.
 class TTreeNode : public TObject {
 public:
-    TTreeNode(TCustomTreeView& owner, const std::string& text, void* data)
+    TTreeNode(TCustomTreeView& owner, const std::wstring& text, void* data)
         : owner_(owner), text_(text), data_(data) {}
 
     TCustomTreeView& TreeView() const { return owner_; }
     HTREEITEM ItemId() const { return item_; }
 
-    const std::string& Text() const { return text_; }
+    // The text exactly as the node shows it.
+    const std::wstring& WideText() const { return text_; }
+    // The text for ANSI texts: "?" for what the code page lacks.
+    std::string Text() const;
+    void SetText(const std::wstring& text);
     void SetText(const std::string& text);
     void* Data() const { return data_; }
     void SetData(void* data) { data_ = data; }
@@ -47,7 +52,7 @@ private:
 
     TCustomTreeView& owner_;
     HTREEITEM item_ = nullptr;
-    std::string text_;
+    std::wstring text_;
     void* data_;
     int imageIndex_ = -1;
     int selectedIndex_ = -1;

@@ -1,11 +1,12 @@
 #include "comctrls/TreeView.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 
 namespace {
 int CALLBACK CompareNodeTexts(LPARAM node1, LPARAM node2, LPARAM) noexcept {
-    return lstrcmpA(reinterpret_cast<const TTreeNode*>(node1)->Text().c_str(),
-                    reinterpret_cast<const TTreeNode*>(node2)->Text().c_str());
+    return lstrcmpW(reinterpret_cast<const TTreeNode*>(node1)->WideText().c_str(),
+                    reinterpret_cast<const TTreeNode*>(node2)->WideText().c_str());
 }
 } // namespace
 
@@ -71,16 +72,21 @@ void TCustomTreeView::CreateWnd() {
 }
 
 TTreeNode* TCustomTreeView::AddChildObject(TTreeNode* parent, const std::string& text, void* data) {
+    return AddChildObject(parent, AnsiToWide(text), data);
+}
+
+TTreeNode* TCustomTreeView::AddChildObject(TTreeNode* parent, const std::wstring& text,
+                                           void* data) {
     auto node = std::make_unique<TTreeNode>(*this, text, data);
-    TVINSERTSTRUCTA insert{};
+    TVINSERTSTRUCTW insert{};
     insert.hParent = parent ? parent->ItemId() : TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    insert.item.pszText = const_cast<char*>(node->Text().c_str());
+    insert.item.pszText = const_cast<wchar_t*>(node->WideText().c_str());
     insert.item.iImage = insert.item.iSelectedImage = -1;
     insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
     node->item_ =
-        reinterpret_cast<HTREEITEM>(Perform(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+        reinterpret_cast<HTREEITEM>(Perform(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     if (!node->item_)
         throw EInvalidOperation("ツリーに項目を追加できません");
     nodes_.push_back(std::move(node));

@@ -32,6 +32,7 @@ public:
     TTreeNode* AddChild(TTreeNode* parent, const std::string& text) {
         return AddChildObject(parent, text, nullptr);
     }
+    TTreeNode* AddChildObject(TTreeNode* parent, const std::wstring& text, void* data);
     TTreeNode* AddChildObject(TTreeNode* parent, const std::string& text, void* data);
     void DeleteNode(TTreeNode* node);
     void ClearNodes();
@@ -41,7 +42,8 @@ public:
     TTreeNode* GetFirstNode();
     TTreeNode* Selected();
     void SetSelected(TTreeNode* node);
-    // Sorts the children of every node by text, with lstrcmpA.
+    // Sorts the children of every node by text, in the system's word order
+    // (lstrcmpW, which orders ANSI texts as lstrcmpA does).
     void AlphaSort();
 
     TTreeNode* NodeFromItem(HTREEITEM item);

@@ -1,4 +1,5 @@
 #include "filectrl/DirectoryListBox.h"
+#include "sysutils/SysUtils.h"
 #include <cctype>
 #include <vector>
 
@@ -21,9 +22,12 @@ std::vector<size_t> PartEnds(const std::string& path) {
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TListBox(owner) {
-    char directory[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, directory);
-    directory_ = directory;
+    wchar_t directory[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, directory);
+    // The list names folders in ANSI; where that cannot be exact it starts
+    // at the drive's root.
+    if (!ExactAnsi(directory, directory_))
+        directory_ = std::string(1, static_cast<char>(directory[0])) + ":\\";
 }
 
 void TDirectoryListBox::SetDrive(char drive) {
@@ -53,15 +57,18 @@ void TDirectoryListBox::Fill() {
         Add(directory_.substr(start, end - start));
         start = end + 1;
     }
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(Joined(directory_, "*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(AnsiToWide(Joined(directory_, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
+        // A folder without an exact ANSI name cannot be opened from here:
+        // its "?" form is a pattern, its best-fit form another folder.
         const bool folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        if (folder && found.cFileName[0] != '.')
-            Add(found.cFileName);
-    } while (FindNextFileA(search, &found));
+        std::string name;
+        if (folder && found.cFileName[0] != L'.' && ExactAnsi(found.cFileName, name))
+            Add(name);
+    } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 

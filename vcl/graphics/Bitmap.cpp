@@ -74,7 +74,7 @@ COLORREF ColorOf(TPixelFormat format, const std::vector<RGBQUAD>& palette, std::
     return RGB(value >> 16 & 255, value >> 8 & 255, value & 255);
 }
 
-std::vector<unsigned char> ReadBitmapFile(const std::string& path) {
+std::vector<unsigned char> ReadBitmapFile(const std::wstring& path) {
     TFileStream stream(path, TFileMode::OpenRead);
     // What lies past the most a picture can need is never looked at.
     const auto size = static_cast<std::size_t>(std::min(stream.Size(), kMaxFileSize));
@@ -183,6 +183,10 @@ void TBitmap::Assign(const TBitmap& source) {
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {
+    LoadFromFile(AnsiToWide(path));
+}
+
+void TBitmap::LoadFromFile(const std::wstring& path) {
     const std::vector<unsigned char> data = ReadBitmapFile(path);
     BitmapFileLayout layout;
     const BitmapFileError error = CheckBitmapFile(data.data(), data.size(), layout);

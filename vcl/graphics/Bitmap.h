@@ -45,6 +45,7 @@ public:
     // are black), 16 bits of 5-5-5 and 24 bits stay so, 32 bits and bit fields
     // become pf32bit. Pixels that RLE data skips get colour 0 of the palette.
     // Raises EFOpenError or EInvalidGraphic; on error the picture stays as it was.
+    void LoadFromFile(const std::wstring& path);
     void LoadFromFile(const std::string& path);
 
     // The colour at (x, y), y counting from the top.

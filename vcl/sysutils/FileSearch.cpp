@@ -1,7 +1,7 @@
 #include "sysutils/FileSearch.h"
 
-TFileSearch::TFileSearch(const std::string& pattern) {
-    handle_ = FindFirstFileA(pattern.c_str(), &data_);
+TFileSearch::TFileSearch(const std::wstring& pattern) {
+    handle_ = FindFirstFileW(pattern.c_str(), &data_);
     found_ = handle_ != INVALID_HANDLE_VALUE;
     SkipToOrdinary();
 }
@@ -22,12 +22,12 @@ bool TFileSearch::Ordinary() const {
 
 void TFileSearch::SkipToOrdinary() {
     while (found_ && !Ordinary())
-        found_ = FindNextFileA(handle_, &data_) != 0;
+        found_ = FindNextFileW(handle_, &data_) != 0;
 }
 
 void TFileSearch::Next() {
     if (found_) {
-        found_ = FindNextFileA(handle_, &data_) != 0;
+        found_ = FindNextFileW(handle_, &data_) != 0;
         SkipToOrdinary();
     }
 }

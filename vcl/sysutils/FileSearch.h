@@ -9,14 +9,14 @@
 // the object goes.
 class TFileSearch {
 public:
-    explicit TFileSearch(const std::string& pattern);
+    explicit TFileSearch(const std::wstring& pattern);
     TFileSearch(const TFileSearch&) = delete;
     TFileSearch& operator=(const TFileSearch&) = delete;
     ~TFileSearch();
 
     bool Found() const { return found_; }
-    // The file's name, without its folder.
-    std::string Name() const { return data_.cFileName; }
+    // The file's exact name, without its folder.
+    std::wstring Name() const { return data_.cFileName; }
     std::uint64_t Size() const;
     void Next();
 
@@ -24,7 +24,7 @@ private:
     bool Ordinary() const;
     void SkipToOrdinary();
 
-    WIN32_FIND_DATAA data_{};
+    WIN32_FIND_DATAW data_{};
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     bool found_ = false;
 };

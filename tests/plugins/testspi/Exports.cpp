@@ -54,9 +54,12 @@ std::string nameOf(LPCSTR name) {
     return name ? name : "(null)";
 }
 
+bool inMemory(unsigned int flag) {
+    return (flag & SPI_INPUT_MASK) == SPI_INPUT_MEMORY;
+}
+
 std::string callOf(const char* function, LPCSTR buf, long len, unsigned int flag) {
-    const bool inMemory = (flag & SPI_INPUT_MASK) == SPI_INPUT_MEMORY;
-    return std::string(function) + " " + (inMemory ? "<memory>" : nameOf(buf)) + " " +
+    return std::string(function) + " " + (inMemory(flag) ? "<memory>" : nameOf(buf)) + " " +
            std::to_string(len) + " " + std::to_string(flag);
 }
 
@@ -91,7 +94,11 @@ int copyText(const std::string& text, LPSTR buf, int buflen, bool raw) {
 }
 
 // Nothing for "ok" (or no answer); else the result code to give instead of a picture.
-std::optional<int> forcedResult(const Answers& answers, const std::string& key) {
+// Input in memory is answered by "memory" when the answers have it.
+std::optional<int> forcedResult(const Answers& answers, std::string key, unsigned int flag) {
+    if (inMemory(flag) && answers.has("memory")) {
+        key = "memory";
+    }
     if (answers.text(key, "ok") == "ok") {
         return std::nullopt;
     }
@@ -102,9 +109,9 @@ bool aborted(const Answers& answers, SusieProgressCallback progress, long data, 
     return answers.number("progress", 0) == 1 && progress && progress(numerator, 1, data) != 0;
 }
 
-int answerPicture(const Answers& answers, SusieProgressCallback progress, long data,
-                  PictureBlocks& blocks) {
-    if (const std::optional<int> forced = forcedResult(answers, "picture")) {
+int answerPicture(const Answers& answers, unsigned int flag, SusieProgressCallback progress,
+                  long data, PictureBlocks& blocks) {
+    if (const std::optional<int> forced = forcedResult(answers, "picture", flag)) {
         return *forced;
     }
     if (aborted(answers, progress, data, 0)) {
@@ -148,7 +155,7 @@ int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureI
     return guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
         log(callOf("GetPictureInfo", buf, len, flag));
         const Answers answers = readAnswers();
-        if (const std::optional<int> forced = forcedResult(answers, "picture-info")) {
+        if (const std::optional<int> forced = forcedResult(answers, "picture-info", flag)) {
             return *forced;
         }
         if (!info) {
@@ -165,12 +172,12 @@ int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, 
     clear(pHBm);
     return guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
         PictureBlocks blocks;
-        const int result =
-            !pHBInfo || !pHBm
-                ? static_cast<int>(SPI_OTHER_ERROR)
-                : guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
-                      return answerPicture(readAnswers(), progressCallback, progressData, blocks);
-                  });
+        const int result = !pHBInfo || !pHBm
+                               ? static_cast<int>(SPI_OTHER_ERROR)
+                               : guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
+                                     return answerPicture(readAnswers(), flag, progressCallback,
+                                                          progressData, blocks);
+                                 });
         log(callOf("GetPicture", buf, len, flag) + " " + hexOf(blocks.info.get()) + " " +
             hexOf(blocks.pixels.get()));
         if (blocks.info) {

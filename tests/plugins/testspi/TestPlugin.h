@@ -13,6 +13,7 @@
 //     raw-length=1: a text may fill the whole buffer without a terminator.
 //   supported [1]: what IsSupported returns.
 //   picture [ok], picture-info [ok]: ok, or the result code to return (no handles).
+//   memory: the result code both return for input in memory, instead of those two.
 //   width [4], height [3] (negative: top-down), bits [24] (1, 4, 8, 16, 24, 32),
 //   compression [0], color [808080], index [1] (pixel value up to 8 bits),
 //   palette (RRGGBB,... instead of a grey ramp), rowcolors (RRGGBB,... per row from the top),

@@ -277,6 +277,15 @@ TEST_F(TestPluginTest, GivesTheChosenResultCodes) {
     EXPECT_EQ(copy.Log(), (std::vector<std::string>{"GetPicture C:\\x.tst 0 0 0 0",
                                                     "GetPictureInfo <memory> 10 1",
                                                     "GetPictureInfo C:\\x.tst 0 0"}));
+
+    // A plug-in that reads files only.
+    copy.SetAnswers({{"memory", "2"}});
+    EXPECT_EQ(plugin.getPictureInfo()("mem", 10, SPI_INPUT_MEMORY, &info), SPI_NOT_SUPPORT);
+    HLOCAL infoBlock = nullptr, pixelBlock = nullptr;
+    EXPECT_EQ(plugin.getPicture()("mem", 10, SPI_INPUT_MEMORY, &infoBlock, &pixelBlock, nullptr, 0),
+              SPI_NOT_SUPPORT);
+    EXPECT_EQ(plugin.getPictureInfo()("C:\\x.tst", 0, 0, &info), SPI_SUCCESS);
+    EXPECT_EQ(pictureOf(plugin, "C:\\x.tst").result, SPI_SUCCESS);
 }
 
 TEST_F(TestPluginTest, LogsTheHandlesOfLocalBlocks) {
