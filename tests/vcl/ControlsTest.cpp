@@ -7,7 +7,11 @@
 #include "forms/Application.h"
 #include "Input.h"
 #include "MessagePump.h"
+#include "stdctrls/Button.h"
 #include "stdctrls/ComboBox.h"
+#include "stdctrls/Edit.h"
+#include "stdctrls/ListBox.h"
+#include "sysutils/Exceptions.h"
 #include "TestForm.h"
 #include "WindowBounds.h"
 #include <commctrl.h>
@@ -253,4 +257,90 @@ TEST(Controls, ImageKeepsItsOwnCopyAndDrawsItAtItsOwnSizeUnlessStretched) {
     EXPECT_EQ(shown(30, 20), GetSysColor(COLOR_BTNFACE));
     image->SetStretch(true);
     EXPECT_EQ(shown(59, 39), RGB(200, 0, 0));
+}
+
+TEST(Controls, EditTellsOfEveryChangeOfItsText) {
+    TTestForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    std::vector<std::string> seen;
+    edit->OnChange = [&](TObject*) { seen.push_back(edit->Text()); };
+    edit->SetText("before the window");
+    form.Show();
+    edit->SetText("set");
+    edit->SetFocus();
+    PressKey(VK_END);
+    PressKey('X');
+    EXPECT_EQ(seen, (std::vector<std::string>{"before the window", "set", "setx"}));
+}
+
+namespace {
+// A form with an edit, a default and a cancel button and one more button.
+struct ButtonForm {
+    TTestForm form;
+    TEdit* edit = Add<TEdit>(form, &form, TAlign::None, 20);
+    TButton* other = Add<TButton>(form, &form, TAlign::None, 20);
+    TButton* ok = Add<TButton>(form, &form, TAlign::None, 20);
+    TButton* cancel = Add<TButton>(form, &form, TAlign::None, 20);
+    std::string pressed;
+
+    ButtonForm() {
+        ok->SetDefault(true);
+        cancel->SetCancel(true);
+        for (auto [button, name] : {std::pair{other, "other"}, {ok, "ok"}, {cancel, "cancel"}})
+            button->OnClick = [this, name = name](TObject*) { pressed += name; };
+        form.Show();
+        PumpFor(50);
+    }
+};
+} // namespace
+
+TEST(Controls, EnterAndEscPressTheDefaultAndTheCancelButton) {
+    const struct Case {
+        const char* what;
+        bool focusOther;
+        bool okEnabled;
+        WORD key;
+        const char* pressed;
+    } cases[] = {
+        {"Enter in the edit", false, true, VK_RETURN, "ok"},
+        {"Enter on another button", true, true, VK_RETURN, "other"},
+        {"Enter while the default is disabled", false, false, VK_RETURN, ""},
+        {"Esc", false, true, VK_ESCAPE, "cancel"},
+        {"Esc on another button", true, true, VK_ESCAPE, "cancel"},
+    };
+    for (const Case& c : cases) {
+        ButtonForm f;
+        f.ok->SetEnabled(c.okEnabled);
+        (c.focusOther ? static_cast<TControl*>(f.other) : f.edit)->SetFocus();
+        PressKey(c.key);
+        EXPECT_EQ(f.pressed, c.pressed) << c.what;
+    }
+}
+
+TEST(Controls, AFormGivesTheFocusToItsFirstControlAndBackAfterAnotherWindow) {
+    ButtonForm f;
+    EXPECT_EQ(GetFocus(), f.edit->Handle()) << "the first in the tab order";
+    f.cancel->SetFocus();
+    TTestForm other;
+    other.Show();
+    PumpFor(50);
+    other.Hide();
+    SetActiveWindow(f.form.Handle());
+    PumpFor(50);
+    EXPECT_EQ(GetFocus(), f.cancel->Handle());
+}
+
+TEST(Controls, ListBoxReplacesAnItemInItsPlace) {
+    TTestForm form;
+    auto* list = Add<TListBox>(form, &form, TAlign::Client, 10);
+    for (const char* text : {"a", "b", "c"})
+        list->Add(text);
+    list->SetItemIndex(1);
+    list->SetItem(1, "B");
+    EXPECT_EQ(list->Items(1), "B");
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(list->Count(), 3);
+    EXPECT_THROW(list->Insert(4, "x"), EInvalidOperation);
+    EXPECT_THROW(list->Delete(3), EInvalidOperation);
 }

@@ -99,6 +99,16 @@ TEST(Form, ShowModalRunsUntilAResultAndDisablesOtherWindows) {
     EXPECT_FALSE(IsWindowVisible(dialog.Handle()));
 }
 
+TEST(Form, AnErrorInTheCloseOfAModalFormGivesTheOtherWindowsBack) {
+    TTestForm owner;
+    owner.Show();
+    TTestForm dialog;
+    dialog.OnShow = [&](TObject*) { PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0); };
+    dialog.OnClose = [](TObject*, TCloseAction&) { throw Exception("閉じられません"); };
+    EXPECT_THROW(dialog.ShowModal(), Exception);
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle()));
+}
+
 TEST(Form, ErrorInAHandlerIsShownAndTheProgramGoesOn) {
     TTestForm form;
     form.Show();

@@ -293,6 +293,13 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
     return SendMessageA(Handle(), msg, wParam, lParam);
 }
 
+bool TControl::DialogKey(WORD key) {
+    for (TControl* child : std::vector<TControl*>(controls_))
+        if (child->Visible() && child->Enabled() && child->DialogKey(key))
+            return true;
+    return false;
+}
+
 void TControl::AlignControls() {
     if (aligning_ || controls_.empty())
         return;

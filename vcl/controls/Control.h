@@ -56,7 +56,7 @@ public:
 
     // The window text: a form's caption, a combo box's edit text.
     std::string Text() const;
-    void SetText(const std::string& text);
+    virtual void SetText(const std::string& text);
 
     TFont& Font() { return font_; }
     bool ParentFont() const { return parentFont_; }
@@ -80,6 +80,10 @@ public:
     // what changed meanwhile. Lists and trees also skip their layout then.
     void BeginUpdate();
     void EndUpdate();
+    // Enter or Esc, which the control with the focus left alone: the control
+    // that stands for the key (a default or a cancel button) among this one
+    // and those inside it acts on it. True when one did.
+    virtual bool DialogKey(WORD key);
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

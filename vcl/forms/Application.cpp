@@ -65,7 +65,7 @@ bool TApplication::ProcessMessage(MSG& message) {
         terminated_ = true;
         return false;
     }
-    if (!HandleTabKey(message)) {
+    if (!HandleTabKey(message) && !HandleDialogKey(message)) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -86,6 +86,22 @@ bool TApplication::HandleTabKey(const MSG& message) {
         return false;
     SetFocus(next);
     return true;
+}
+
+// Enter and Esc go to the form's default and cancel buttons, unless the
+// control with the focus takes them itself.
+bool TApplication::HandleDialogKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN ||
+        (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE) ||
+        GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0)
+        return false;
+    if (SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam,
+                     reinterpret_cast<LPARAM>(&message)) &
+        (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
+        return false;
+    TControl* form = TControl::FromHandle(GetAncestor(message.hwnd, GA_ROOT));
+    return form && IsWindowEnabled(form->Handle()) &&
+           form->DialogKey(static_cast<WORD>(message.wParam));
 }
 
 // The loop ends when it takes the quit message, so a long command that

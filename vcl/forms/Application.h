@@ -46,6 +46,7 @@ public:
 private:
     bool ProcessMessage(MSG& message);
     bool HandleTabKey(const MSG& message);
+    bool HandleDialogKey(const MSG& message);
 
     std::string title_;
     TComponentRef<TForm> mainForm_;

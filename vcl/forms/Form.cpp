@@ -1,7 +1,7 @@
 #include "forms/Form.h"
 #include "classes/HandleException.h"
-#include "forms/Application.h"
 #include "classes/ScopeExit.h"
+#include "forms/Application.h"
 #include "menus/MainMenu.h"
 #include <algorithm>
 #include <vector>
@@ -187,6 +187,15 @@ int TForm::ShowModal() {
     HWND previous = GetActiveWindow();
     for (HWND window : disabled)
         EnableWindow(window, FALSE);
+    // The other windows come back on every way out, an error in OnClose included.
+    const TScopeExit restore([&] {
+        modal_ = false;
+        for (HWND window : disabled)
+            if (IsWindow(window))
+                EnableWindow(window, TRUE);
+        if (previous && IsWindow(previous))
+            SetActiveWindow(previous);
+    });
     modal_ = true;
     modalResult_ = mrNone;
     Show();
@@ -197,12 +206,6 @@ int TForm::ShowModal() {
         if (modalResult_ != mrNone && CloseAction() == TCloseAction::None)
             modalResult_ = mrNone;
     }
-    modal_ = false;
-    for (HWND window : disabled)
-        if (IsWindow(window))
-            EnableWindow(window, TRUE);
-    if (previous && IsWindow(previous))
-        SetActiveWindow(previous);
     return modalResult_;
 }
 
@@ -231,6 +234,14 @@ TCloseAction TForm::CloseAction() {
     return action;
 }
 
+void TForm::RestoreFocus() {
+    HWND focus = lastFocus_;
+    if (!focus || !IsWindow(focus) || !IsChild(Handle(), focus) || !IsWindowVisible(focus) ||
+        !IsWindowEnabled(focus))
+        focus = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+    ::SetFocus(focus ? focus : Handle());
+}
+
 void TForm::Release() {
     Hide();
     PostMessageA(Handle(), WM_RELEASE, 0, 0);
@@ -245,6 +256,16 @@ bool TForm::WndProc(TMessage& message) {
         if (HIWORD(message.WParam) == 0 && message.LParam == 0 && menu_)
             return menu_->DispatchCommand(LOWORD(message.WParam));
         return TControl::WndProc(message);
+    case WM_ACTIVATE:
+        if (HIWORD(message.WParam))
+            return false; // minimised
+        if (LOWORD(message.WParam) != WA_INACTIVE) {
+            RestoreFocus();
+            return true;
+        }
+        if (HWND focus = GetFocus(); focus && IsChild(Handle(), focus))
+            lastFocus_ = focus;
+        return false;
     case WM_SHOWWINDOW:
         if (message.WParam && OnShow)
             OnShow(this);

@@ -71,6 +71,9 @@ private:
     void UpdateScrollBars();
     TPoint ContentExtent() const;
     bool MouseWheel(const TMessage& message);
+    // Gives the focus back to the control that had it when the form was last
+    // active, or to the first control in the tab order.
+    void RestoreFocus();
 
     TPosition position_ = TPosition::Designed;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::Sizeable;
@@ -81,4 +84,5 @@ private:
     bool updatingScrollBars_ = false;
     TControlScrollBar horzScrollBar_{*this, TScrollBarKind::Horizontal};
     TControlScrollBar vertScrollBar_{*this, TScrollBarKind::Vertical};
+    HWND lastFocus_ = nullptr;
 };

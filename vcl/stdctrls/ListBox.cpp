@@ -1,4 +1,5 @@
 #include "stdctrls/ListBox.h"
+#include "sysutils/Exceptions.h"
 
 TListBox::TListBox(TComponent* owner) : TControl(owner) {
     SetBounds(0, 0, 121, 97);
@@ -36,11 +37,23 @@ int TListBox::Add(const std::string& text) {
 }
 
 void TListBox::Insert(int index, const std::string& text) {
-    Perform(LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str()));
+    if (index < 0 || index > Count())
+        RaiseListIndexError(index);
+    if (Perform(LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str())) < 0)
+        throw EInvalidOperation("リストに項目を追加できません");
+}
+
+void TListBox::SetItem(int index, const std::string& text) {
+    const bool selected = ItemIndex() == index;
+    Delete(index);
+    Insert(index, text);
+    if (selected)
+        SetItemIndex(index);
 }
 
 void TListBox::Delete(int index) {
-    Perform(LB_DELETESTRING, index);
+    if (Perform(LB_DELETESTRING, index) < 0)
+        RaiseListIndexError(index);
 }
 
 void TListBox::Clear() {

@@ -15,6 +15,8 @@ public:
     std::string Items(int index);
     int Add(const std::string& text);
     void Insert(int index, const std::string& text);
+    // Replaces an item's text; a selected item stays selected.
+    void SetItem(int index, const std::string& text);
     void Delete(int index);
     void Clear();
     int ItemIndex();
