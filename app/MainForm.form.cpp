@@ -99,7 +99,8 @@ void TMainWindow::DescribeForm() {
     mnuView_sort_down = NewRadioItem(mnuView_sort, "mnuView_sort_down", "降順(&D)", 3, false,
                                      Bind(this, &TMainWindow::mnuView_sort_downClick));
     mnuOption = NewMenuItem(bar, "mnuOption", "ｵﾌﾟｼｮﾝ(&O)");
-    mnuOption_tools = NewMenuItem(mnuOption, "mnuOption_tools", "外部ﾂｰﾙの設定(&T)");
+    mnuOption_tools = NewMenuItem(mnuOption, "mnuOption_tools", "外部ﾂｰﾙの設定(&T)",
+                                  Bind(this, &TMainWindow::mnuOption_toolsClick));
     mnuHelp = NewMenuItem(bar, "mnuHelp", "ﾍﾙﾌﾟ(&H)");
     mnuHelp_about = NewMenuItem(mnuHelp, "mnuHelp_about", "ﾊﾞｰｼﾞｮﾝ情報(&A)",
                                 Bind(this, &TMainWindow::mnuHelp_aboutClick));

@@ -105,6 +105,7 @@ public:
     void mnuView_sort_dateClick(TObject* sender);
     void mnuView_sort_upClick(TObject* sender);
     void mnuView_sort_downClick(TObject* sender);
+    void mnuOption_toolsClick(TObject* sender);
 
     // Appends the exact full paths of the selected items, in list order;
     // returns the sum of their lengths in characters plus one each. Every

@@ -1,5 +1,6 @@
 #include "Input.h"
 #include "MessagePump.h"
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -10,25 +11,21 @@ void SendMouse(DWORD flags) {
     input.mi.dwFlags = flags;
     SendInput(1, &input, sizeof input);
 }
-} // namespace
 
-void ClickAt(HWND window, POINT client, bool right, bool twice) {
+void SendClick(HWND window, POINT client, bool right, bool twice,
+               const std::function<void(int)>& wait) {
     POINT screen = client;
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
-    PumpFor(50);
+    wait(50);
     for (int i = 0; i < (twice ? 2 : 1); ++i) {
         SendMouse(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
         SendMouse(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
     }
-    PumpFor(200);
+    wait(200);
 }
 
-void PressKey(WORD key) {
-    PressChord({key});
-}
-
-void PressChord(std::initializer_list<WORD> keys) {
+void SendChord(std::initializer_list<WORD> keys) {
     std::vector<INPUT> inputs;
     for (WORD key : keys) {
         INPUT down{};
@@ -44,5 +41,51 @@ void PressChord(std::initializer_list<WORD> keys) {
         inputs.push_back(up);
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void Wait(int milliseconds) {
+    Sleep(static_cast<DWORD>(milliseconds));
+}
+} // namespace
+
+void ClickAt(HWND window, POINT client, bool right, bool twice) {
+    SendClick(window, client, right, twice, PumpFor);
+}
+
+void PressKey(WORD key) {
+    PressChord({key});
+}
+
+void PressChord(std::initializer_list<WORD> keys) {
+    SendChord(keys);
     PumpFor(100);
+}
+
+void UserClickAt(HWND window, POINT client, bool right) {
+    SendClick(window, client, right, false, Wait);
+}
+
+void UserClick(HWND control) {
+    RECT r;
+    GetClientRect(control, &r);
+    UserClickAt(control, POINT{r.right / 2, r.bottom / 2});
+}
+
+void UserPress(std::initializer_list<WORD> keys) {
+    SendChord(keys);
+    Wait(150);
+}
+
+void UserType(const std::wstring& text) {
+    std::vector<INPUT> inputs;
+    for (wchar_t c : text)
+        for (DWORD flags : {DWORD{KEYEVENTF_UNICODE}, DWORD{KEYEVENTF_UNICODE | KEYEVENTF_KEYUP}}) {
+            INPUT key{};
+            key.type = INPUT_KEYBOARD;
+            key.ki.wScan = c;
+            key.ki.dwFlags = flags;
+            inputs.push_back(key);
+        }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Wait(150);
 }

@@ -1,10 +1,21 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <windows.h>
 
-// Real mouse and keyboard input, as a user would give it.
+// Real mouse and keyboard input, as a user would give it. These handle the
+// calling thread's messages meanwhile, so that its windows see the input.
 void ClickAt(HWND window, POINT client, bool right = false, bool twice = false);
 void PressKey(WORD key);
 // Holds the keys down in order, then lets them go: {VK_MENU, 'H'} is Alt+H.
 void PressChord(std::initializer_list<WORD> keys);
+
+// The same from a thread that has no windows of its own (a user acting while
+// the test's thread sits in a modal loop): they wait instead.
+void UserClickAt(HWND window, POINT client, bool right = false);
+// A click in the middle of a control.
+void UserClick(HWND control);
+void UserPress(std::initializer_list<WORD> keys);
+// Types the characters into the control that has the keyboard focus.
+void UserType(const std::wstring& text);
