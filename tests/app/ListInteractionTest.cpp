@@ -14,12 +14,9 @@ namespace {
 struct Listed : testing::Test, ScanFixture {
     // Files of the sizes given (a plug-in entry reads them as pictures).
     void ListFiles(const std::vector<std::pair<std::string, int>>& files) {
-        Plugin("any.spi", {{"filter", "*.dat"}});
         for (const auto& file : files)
             Picture(file.first, std::vector<unsigned char>(file.second, 0));
-        MakeWindow();
-        ChooseEntry("*.dat");
-        Select(pictures);
+        ListDatFiles();
         ASSERT_EQ(window->ListView1->ItemCount(), static_cast<int>(files.size()));
     }
 
@@ -156,13 +153,10 @@ TEST_F(Listed, TouchingAnItemShowsItsDetailsInTheStatusBar) {
 // Names the code page lacks keep their exact form for the user and for every
 // command that acts on the selection.
 TEST_F(Listed, ExactNamesReachTheStatusBarAndTheSelectedPaths) {
-    Plugin("any.spi", {{"filter", "*.dat"}});
     const std::wstring accented = Picture(L"caf\u00e9.dat", {1, 2, 3});
     Picture(L"cafe.dat", {1});
     const std::wstring korean = Picture(L"\ud55c\U0001F600.dat", {1});
-    MakeWindow();
-    ChooseEntry("*.dat");
-    Select(pictures);
+    ListDatFiles();
     ASSERT_EQ(window->ListView1->ItemCount(), 3);
     window->mnuView_sort_nameClick(nullptr);
     ASSERT_EQ(window->ListView1->Items(1)->WideCaption(), L"caf\u00e9.dat");
@@ -179,7 +173,6 @@ TEST_F(Listed, ExactNamesReachTheStatusBarAndTheSelectedPaths) {
 // lstrcmpA compares ANSI texts in wide characters: comparing the wide names
 // keeps the order of the names the code page holds and places the others.
 TEST_F(Listed, NameOrderKeepsTheWordOrderOfAnsiNamesAndPlacesTheOthersByTheSameRule) {
-    Plugin("any.spi", {{"filter", "*.dat"}});
     const std::wstring names[] = {
         L"b.dat",
         L"A.dat",
@@ -199,9 +192,7 @@ TEST_F(Listed, NameOrderKeepsTheWordOrderOfAnsiNamesAndPlacesTheOthersByTheSameR
     };
     for (const std::wstring& name : names)
         Picture(name, {1});
-    MakeWindow();
-    ChooseEntry("*.dat");
-    Select(pictures);
+    ListDatFiles();
     window->mnuView_sort_nameClick(nullptr);
     std::vector<std::wstring> shown;
     for (int i = 0; i < window->ListView1->ItemCount(); ++i)

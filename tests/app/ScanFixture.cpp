@@ -54,6 +54,13 @@ std::wstring ScanFixture::Bitmap(const std::wstring& name, int width, int height
     return Picture(name, OneColourBitmap(width, height, color));
 }
 
+void ScanFixture::ListDatFiles() {
+    Plugin("any.spi", {{"filter", "*.dat"}});
+    MakeWindow();
+    ChooseEntry("*.dat");
+    Select(pictures);
+}
+
 void ScanFixture::ChooseEntry(const std::string& text) {
     TComboBox& filter = *window->ComboBox1;
     for (int i = 0; i < filter.Count(); ++i)

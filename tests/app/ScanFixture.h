@@ -30,6 +30,9 @@ struct ScanFixture {
     // A bitmap file of one colour (a COLORREF).
     std::string Bitmap(const std::string& name, int width, int height, std::uint32_t color);
     std::wstring Bitmap(const std::wstring& name, int width, int height, std::uint32_t color);
+    // Makes the window and lists the pictures folder through a plug-in entry
+    // "*.dat" whose plug-in reads any file.
+    void ListDatFiles();
     // Selects the filter entry with this text, or the all-types entry for "".
     void ChooseEntry(const std::string& text);
     // Selects the folder in the tree, as a user would.

@@ -1,16 +1,9 @@
 #include "SavedRegistryKey.h"
+#include "sysutils/SysUtils.h"
 #include <cstdio>
 #include <stdexcept>
 
 namespace {
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(),
-                                    static_cast<int>(wide.size())) -
-                1);
-    return wide;
-}
-
 std::string Narrow(const std::wstring& text) {
     std::string narrow(text.size() * 4 + 1, '\0');
     narrow.resize(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(),
@@ -103,21 +96,21 @@ void PrintTo(const RegistryTree& tree, std::ostream* out) {
 }
 
 RegistryTree ReadRegistryTree(const std::string& path) {
-    return ReadTree(Wide(path));
+    return ReadTree(AnsiToWide(path));
 }
 
 void WriteRegistryTree(const std::string& path, const RegistryTree& tree) {
     DeleteRegistryKey(path);
     if (tree.Exists)
-        WriteTree(Wide(path), tree);
+        WriteTree(AnsiToWide(path), tree);
 }
 
 void DeleteRegistryKey(const std::string& path) {
-    RegDeleteTreeW(HKEY_CURRENT_USER, Wide(path).c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, AnsiToWide(path).c_str());
 }
 
 bool RegistryKeyExists(const std::string& path) {
-    return static_cast<bool>(Key(Wide(path), false));
+    return static_cast<bool>(Key(AnsiToWide(path), false));
 }
 
 std::vector<std::string> RegistrySubkeys(const std::string& path) {
@@ -129,8 +122,8 @@ std::vector<std::string> RegistrySubkeys(const std::string& path) {
 
 void SetRegistryValue(const std::string& path, const std::string& name, DWORD type,
                       const std::vector<BYTE>& data) {
-    const Key key(Wide(path), true);
-    if (!key || RegSetValueExW(key.get(), Wide(name).c_str(), 0, type, data.data(),
+    const Key key(AnsiToWide(path), true);
+    if (!key || RegSetValueExW(key.get(), AnsiToWide(name).c_str(), 0, type, data.data(),
                                static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
         throw std::runtime_error("cannot write the value " + name + " of " + path);
 }
@@ -141,7 +134,7 @@ void SetRegistryDword(const std::string& path, const std::string& name, DWORD va
 }
 
 void SetRegistryText(const std::string& path, const std::string& name, const std::string& text) {
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = AnsiToWide(text);
     const auto* bytes = reinterpret_cast<const BYTE*>(wide.c_str());
     SetRegistryValue(path, name, REG_SZ,
                      std::vector<BYTE>(bytes, bytes + (wide.size() + 1) * sizeof(wchar_t)));
@@ -149,7 +142,7 @@ void SetRegistryText(const std::string& path, const std::string& name, const std
 
 bool ReadRegistryDword(const std::string& path, const std::string& name, DWORD& value) {
     const RegistryTree tree = ReadRegistryTree(path);
-    const auto found = tree.Values.find(Wide(name));
+    const auto found = tree.Values.find(AnsiToWide(name));
     if (found == tree.Values.end() || found->second.Type != REG_DWORD ||
         found->second.Data.size() != sizeof value)
         return false;
@@ -159,7 +152,7 @@ bool ReadRegistryDword(const std::string& path, const std::string& name, DWORD& 
 
 std::string ReadRegistryText(const std::string& path, const std::string& name) {
     const RegistryTree tree = ReadRegistryTree(path);
-    const auto found = tree.Values.find(Wide(name));
+    const auto found = tree.Values.find(AnsiToWide(name));
     if (found == tree.Values.end())
         return "";
     std::wstring text(reinterpret_cast<const wchar_t*>(found->second.Data.data()),
