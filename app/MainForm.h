@@ -106,6 +106,8 @@ public:
     void mnuView_sort_upClick(TObject* sender);
     void mnuView_sort_downClick(TObject* sender);
     void mnuOption_toolsClick(TObject* sender);
+    // A tool item of the popup menu: its tool starts once per selected file.
+    void ToolMenuClick(TObject* sender);
 
     // Appends the exact full paths of the selected items, in list order;
     // returns the sum of their lengths in characters plus one each. Every

@@ -1,7 +1,28 @@
-// The external tools: the settings command.
+// The external tools: the settings command and running a tool.
+#include "dialogs/Dialogs.h"
 #include "ExtTools.h"
 #include "forms/Application.h"
 #include "MainForm.h"
+#include "sysutils/SysUtils.h"
+
+namespace {
+// Starts a program the way the command line names it and does not wait for
+// it; 0, or the system's error code. The line is wide, so that a file name
+// reaches the program exactly, and no shell reads it.
+DWORD StartProgram(std::wstring commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return GetLastError();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 0;
+}
+} // namespace
 
 // The dialog saves and reloads the tools itself, and frees itself when it closes.
 void TMainWindow::mnuOption_toolsClick(TObject*) {
@@ -10,4 +31,20 @@ void TMainWindow::mnuOption_toolsClick(TObject*) {
     for (int tool = 0; tool < ToolCount; ++tool)
         dialog->ListBox1->Add(ToolNames[tool]);
     dialog->ShowModal();
+}
+
+// Each selected file, in the list's order, gets a run of its own: the
+// tool's command text, a space and the file's full path in quotation marks,
+// which a program's start-up code reads as one argument whatever the name
+// holds. A run that cannot start is reported and the next file is tried.
+void TMainWindow::ToolMenuClick(TObject* sender) {
+    const auto* item = dynamic_cast<const TMenuItem*>(sender);
+    if (!item)
+        return;
+    const std::wstring command = AnsiToWide(ToolFiles[item->Tag()]);
+    std::vector<std::wstring> paths;
+    GetSelectedPaths(paths);
+    for (const std::wstring& path : paths)
+        if (const DWORD error = StartProgram(command + L" \"" + path + L"\""))
+            ShowMessage(SysErrorMessage(error));
 }

@@ -103,6 +103,7 @@ void AddToolMenuItems(TMainWindow* window) {
         auto* item = new TMenuItem(Application);
         item->SetCaption(window->ToolNames[tool]);
         item->SetTag(tool);
+        item->OnClick = Bind(window, &TMainWindow::ToolMenuClick);
         window->PopupMenu1->Items()->Add(item);
     }
 }

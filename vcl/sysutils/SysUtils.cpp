@@ -17,9 +17,16 @@ std::string SysErrorMessage(DWORD code) {
         nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text(buffer ? buffer : "", length);
     LocalFree(buffer);
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
-        text.pop_back();
-    return text;
+    // Blanks, control characters and full stops go from the end, the
+    // Japanese full stop too; the last character may take two bytes.
+    for (;;) {
+        const char* last = CharPrevA(text.c_str(), text.c_str() + text.size());
+        const std::string end(last, text.c_str() + text.size());
+        if (end != "。" && (end.size() != 1 || (static_cast<unsigned char>(end[0]) > ' ' &&
+                                                  end[0] != '.')))
+            return text;
+        text.resize(static_cast<size_t>(last - text.c_str()));
+    }
 }
 
 namespace {

@@ -10,7 +10,8 @@ std::wstring UpperCase(std::wstring text);
 
 std::string IntToStr(long long value);
 
-// The system's message for an error code, without trailing dots and blanks.
+// The system's message for an error code, in the user's language, without the
+// blanks, control characters and full stops at its end.
 std::string SysErrorMessage(DWORD code);
 
 // Names come from the shell in wide characters; the ANSI code page holds only

@@ -1,0 +1,106 @@
+// A tool registered through the dialogs as a user would, used after a restart.
+#include "DialogAnswerer.h"
+#include "Input.h"
+#include "MessagePump.h"
+#include "ProgramFixture.h"
+#include "ToolRuns.h"
+#include "sysutils/SysUtils.h"
+#include "UserThread.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+// An edit's text in the other process.
+std::string EditText(HWND edit) {
+    char text[1024] = "";
+    SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+HWND ProgramWindow(const char* className, DWORD process) {
+    HWND found = nullptr;
+    PumpUntil([&] {
+        const std::vector<HWND> windows = ProcessWindows(className, process);
+        found = windows.empty() ? nullptr : windows.front();
+        return found != nullptr;
+    });
+    return found;
+}
+
+void ClickButton(HWND dialog, const char* caption) {
+    HWND button = FindChild(dialog, "Button", caption);
+    RECT r;
+    GetClientRect(button, &r);
+    ClickAt(button, POINT{r.right / 2, r.bottom / 2});
+}
+
+POINT Centre(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+} // namespace
+
+TEST_F(ProgramFixture, AToolRegisteredThroughTheDialogsRunsOnTheSelectedFilesAfterARestart) {
+    const std::string tools = start.MakeFolder("my tools");
+    const std::string tool = InstallTestTool(tools);
+    const std::string pictures = start.MakeFolder("pictures");
+    start.Write("pictures\\plain.bmp", SolidBitmap(8, 8, 0x0000FF));
+    start.Write("pictures\\with spaces & more.bmp", SolidBitmap(8, 8, 0x00FF00));
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    PressChord({VK_MENU, 'O'});
+    PressKey('T');
+    HWND dialog = ProgramWindow("TExtToolsDialog", process.dwProcessId);
+    ASSERT_NE(dialog, nullptr);
+    ClickButton(dialog, "追加");
+    HWND info = ProgramWindow("TToolInfoDialog", process.dwProcessId);
+    ASSERT_NE(info, nullptr);
+    ClickButton(info, "参照");
+    HWND open = ProgramWindow("#32770", process.dwProcessId);
+    ASSERT_NE(open, nullptr);
+    PumpFor(300);
+    UserType(AnsiToWide(tool));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(open); }));
+    PumpFor(200);
+    EXPECT_EQ(EditText(FindChild(info, "Edit", "", 0)), "argvlog.exe");
+    EXPECT_EQ(EditText(FindChild(info, "Edit", "", 1)), "\"" + tool + "\"");
+    Screenshot("tool-info", info);
+    PressKey(VK_TAB); // from "参照" to OK
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(info) || !IsWindowVisible(info); }));
+    Screenshot("tools-dialog", dialog);
+    ClickButton(dialog, "OK");
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+
+    PressChord({VK_MENU, 'F'});
+    PressKey('X');
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    process = {};
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(ClickFolder(pictures));
+    HWND list = List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 2; }, 10000));
+    PumpFor(300);
+    ClickAt(list, Centre(ListItemRect(list, 0, LVIR_ICON)));
+    PressChord({VK_SHIFT, VK_RIGHT}); // and the next one
+    ClickAt(list, Centre(ListItemRect(list, 1, LVIR_ICON)), true);
+    ASSERT_TRUE(PumpUntil(MenuShown, 3000));
+    Screenshot("tool-in-popup");
+    PressKey(VK_UP); // the last item: the tool
+    PressKey(VK_RETURN);
+
+    ASSERT_TRUE(PumpUntil([&] { return ToolRuns(tools).size() >= 2; }, 10000));
+    PumpFor(500);
+    const auto runs = ToolRuns(tools);
+    ASSERT_EQ(runs.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(runs[i].size(), 2u) << "the program and one argument";
+        EXPECT_EQ(runs[i][1], AnsiToWide(pictures + "\\" + ListItemText(list, i)));
+    }
+}
