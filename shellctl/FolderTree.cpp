@@ -104,9 +104,11 @@ void TFolderTree::AddSubFolder(TTreeNode* node, const std::wstring& path) {
         TTreeNode* child = AddChildObject(node, text, CopyPath(listing.Allocator(), childPath));
         if (IsHasSubFolder(folder, item.get()))
             child->SetHasChildren(true);
-        const TItemIdList full(ILCombine(listing.FolderList(), item.get()),
-                               TItemIdListDeleter{&listing.Allocator()});
-        if (full)
+        TItemIdList full(ILCombine(listing.FolderList(), item.get()),
+                         TItemIdListDeleter{&listing.Allocator()});
+        if (full && KeepsAllocator())
+            unaskedIcons_.emplace(child, TItemIdList(full.release(), {allocator_.Get()}));
+        else if (full)
             SetNomalandSelectedIcon(child, full.get());
     }
     SetSortType(TSortType::Text);
@@ -146,7 +148,20 @@ void TFolderTree::SetNomalandSelectedIcon(TTreeNode* node, const ITEMIDLIST* ite
     node->SetSelectedIndex(info.iIcon);
 }
 
+bool TFolderTree::KeepsAllocator() {
+    return allocator_ || SUCCEEDED(SHGetMalloc(allocator_.Out()));
+}
+
+void TFolderTree::GetImageIndex(TTreeNode* node) {
+    const auto unasked = unaskedIcons_.find(node);
+    if (unasked == unaskedIcons_.end())
+        return;
+    SetNomalandSelectedIcon(node, unasked->second.get());
+    unaskedIcons_.erase(unasked);
+}
+
 void TFolderTree::ReleaseTreeNodeData() {
+    unaskedIcons_.clear();
     if (NodeCount() == 0)
         return;
     TComPtr<IMalloc> allocator;

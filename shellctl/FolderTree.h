@@ -1,7 +1,9 @@
 #pragma once
 
 #include "comctrls/TreeView.h"
+#include "Shell.h"
 #include <shlobj.h>
+#include <map>
 #include <string>
 
 // The folders of one drive as the shell shows them: one root node for the
@@ -27,6 +29,7 @@ public:
 protected:
     void Loaded() override;
     void CreateWnd() override;
+    void GetImageIndex(TTreeNode* node) override;
 
 private:
     void InitFolderTree();
@@ -37,9 +40,15 @@ private:
     std::wstring GetFolderName(IShellFolder* folder, const ITEMIDLIST* item, int flags);
     void SetNomalandSelectedIcon(TTreeNode* node, const ITEMIDLIST* item);
     void ReleaseTreeNodeData();
+    // The shell's allocator held for the lists kept until their icons are asked for.
+    bool KeepsAllocator();
     wchar_t* CopyPath(IMalloc& allocator, const std::wstring& path);
 
     char drive_ = 0;
+    // The folders whose icons the shell has not been asked for yet: asking
+    // costs milliseconds a folder under Wine, so it waits until a folder is shown.
+    TComPtr<IMalloc> allocator_;
+    std::map<const TTreeNode*, TItemIdList> unaskedIcons_;
 };
 
 namespace FolderTree {

@@ -189,3 +189,32 @@ TEST(FolderTree, DriveSetWhileLoadingBuildsOneTreeForTheLastLetter) {
     EXPECT_EQ(TreeFixture::PathOf(tree->GetFirstNode()), "C:\\");
     EXPECT_EQ(tree->GetFirstNode()->GetNextSibling(), nullptr);
 }
+
+// The shell is asked for a folder's icons only when the window shows it; what
+// the window then shows is what the shell gives for the folder.
+TEST_F(TreeFixture, AFolderShowsTheShellsIconsForItClosedAndOpen) {
+    MakeFolder("pictures");
+    tree->SetDrive(TempDrive()[0]);
+    form.Show();
+    TTreeNode* folder = tree->FindFolder(temp.WidePath());
+    ASSERT_NE(folder, nullptr);
+    folder->Expand(false);
+    TTreeNode* pictures = Child(folder, "pictures");
+    ASSERT_NE(pictures, nullptr);
+    TVITEMW shown{};
+    shown.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    shown.hItem = pictures->ItemId();
+    ASSERT_TRUE(SendMessageW(tree->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&shown)));
+    ITEMIDLIST* list = ILCreateFromPathW(static_cast<const wchar_t*>(pictures->Data()));
+    ASSERT_NE(list, nullptr);
+    SHFILEINFOW closed{}, open{};
+    const UINT flags = SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON;
+    SHGetFileInfoW(reinterpret_cast<const wchar_t*>(list), 0, &closed, sizeof closed, flags);
+    SHGetFileInfoW(reinterpret_cast<const wchar_t*>(list), 0, &open, sizeof open,
+                   flags | SHGFI_OPENICON);
+    ILFree(list);
+    EXPECT_EQ(shown.iImage, closed.iIcon);
+    EXPECT_EQ(shown.iSelectedImage, open.iIcon);
+    EXPECT_EQ(pictures->ImageIndex(), closed.iIcon);
+    EXPECT_NE(closed.iIcon, open.iIcon) << "the two icons differ, so the test tells them apart";
+}

@@ -17,11 +17,13 @@ void TTreeNode::SetText(const std::string& text) {
 
 void TTreeNode::SetImageIndex(int index) {
     imageIndex_ = index;
+    imagesKnown_ = true;
     Update(TVIF_IMAGE);
 }
 
 void TTreeNode::SetSelectedIndex(int index) {
     selectedIndex_ = index;
+    imagesKnown_ = true;
     Update(TVIF_SELECTEDIMAGE);
 }
 
@@ -31,6 +33,9 @@ void TTreeNode::SetHasChildren(bool hasChildren) {
 }
 
 void TTreeNode::Update(UINT mask) const {
+    // The window is asking for this node's images: the answer tells it.
+    if (owner_.asked_ == this)
+        return;
     TVITEMW item{};
     item.mask = mask | TVIF_HANDLE;
     item.hItem = item_;

@@ -57,4 +57,6 @@ private:
     int imageIndex_ = -1;
     int selectedIndex_ = -1;
     bool hasChildren_ = false;
+    // Whether the images are set: until then the window asks the tree for them.
+    bool imagesKnown_ = false;
 };

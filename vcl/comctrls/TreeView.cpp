@@ -1,4 +1,5 @@
 #include "comctrls/TreeView.h"
+#include "classes/ScopeExit.h"
 #include "sysutils/Exceptions.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
@@ -83,7 +84,7 @@ TTreeNode* TCustomTreeView::AddChildObject(TTreeNode* parent, const std::wstring
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     insert.item.pszText = const_cast<wchar_t*>(node->WideText().c_str());
-    insert.item.iImage = insert.item.iSelectedImage = -1;
+    insert.item.iImage = insert.item.iSelectedImage = I_IMAGECALLBACK;
     insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
     node->item_ =
         reinterpret_cast<HTREEITEM>(Perform(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
@@ -191,7 +192,33 @@ bool TCustomTreeView::Reflected(TMessage& message) {
     case TVN_SELCHANGEDA:
         Change(NodeFromItem(change.itemNew.hItem));
         return true;
+    case TVN_GETDISPINFOA:
+        AnswerDisplayInfo(*reinterpret_cast<NMTVDISPINFOA*>(message.LParam));
+        return true;
+    case TVN_GETDISPINFOW:
+        AnswerDisplayInfo(*reinterpret_cast<NMTVDISPINFOW*>(message.LParam));
+        return true;
     default:
         return false;
     }
 }
+
+template <class TDisplayInfo> void TCustomTreeView::AnswerDisplayInfo(TDisplayInfo& info) {
+    auto* node = reinterpret_cast<TTreeNode*>(info.item.lParam);
+    if (!node)
+        node = NodeFromItem(info.item.hItem);
+    if (!node)
+        return;
+    if (!node->imagesKnown_) {
+        asked_ = node;
+        const TScopeExit answered([this] { asked_ = nullptr; });
+        GetImageIndex(node);
+        node->imagesKnown_ = true;
+    }
+    if (info.item.mask & TVIF_IMAGE)
+        info.item.iImage = node->ImageIndex();
+    if (info.item.mask & TVIF_SELECTEDIMAGE)
+        info.item.iSelectedImage = node->SelectedIndex();
+}
+
+void TCustomTreeView::GetImageIndex(TTreeNode*) {}

@@ -61,8 +61,13 @@ protected:
     bool Reflected(TMessage& message) override;
     virtual bool CanChange(TTreeNode* node);
     virtual void Change(TTreeNode* node);
+    // Asked when the window first shows a node whose images were not set; a
+    // tree that finds them only when needed sets them here.
+    virtual void GetImageIndex(TTreeNode* node);
 
 private:
+    friend class TTreeNode;
+    template <class TDisplayInfo> void AnswerDisplayInfo(TDisplayInfo& info);
     void SortChildren(HTREEITEM parent);
     void ForgetSubtree(TTreeNode* node);
 
@@ -71,4 +76,5 @@ private:
     int indent_ = 19;
     TSortType sortType_ = TSortType::None;
     std::vector<std::unique_ptr<TTreeNode>> nodes_;
+    const TTreeNode* asked_ = nullptr; // the node whose images are being asked for
 };
