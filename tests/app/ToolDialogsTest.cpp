@@ -480,3 +480,32 @@ TEST_F(ToolDialogs, BrowsingFillsTheBareNameAndTheQuotedPath) {
     GetCurrentDirectoryA(MAX_PATH, after);
     EXPECT_STREQ(after, before) << "the plug-ins are found in the current directory";
 }
+
+TEST_F(ToolDialogs, ADamagedStoreIsShownWhenTheDialogClosesAndOkMendsIt) {
+    SetRegistryValue(ToolsKey, "Count", REG_SZ, {'1', 0, 0, 0});
+    DialogAnswerer atStart(IDOK);
+    window = std::make_unique<TMainWindow>(nullptr);
+    ASSERT_TRUE(atStart.Wait());
+    window->Show();
+    int boxes = -1;
+    bool closed = false;
+    RunToolsCommand([&] {
+        const ToolsWindow tools = ToolsDialog();
+        ASSERT_NE(tools.form, nullptr);
+        DialogAnswerer box(IDOK, "", 2, 3000);
+        UserClick(tools.cancel);
+        closed = Gone(tools.form);
+        box.Wait();
+        boxes = box.Count();
+    });
+    EXPECT_TRUE(closed) << "the dialog closes all the same";
+    EXPECT_EQ(boxes, 1);
+
+    DialogAnswerer none(IDOK, "", 1, 10000);
+    RunToolsCommand([&] { UserClick(ToolsDialog().ok); });
+    none.Stop();
+    EXPECT_EQ(none.Count(), 0);
+    DWORD count = 99;
+    EXPECT_TRUE(ReadRegistryDword(ToolsKey, "Count", count));
+    EXPECT_EQ(count, 0u);
+}
