@@ -1,40 +1,45 @@
 #include "OrgView.h"
+#include <algorithm>
 
 TViewWindow::TViewWindow(TComponent* owner) : TForm(owner) {
     LoadForm([this] { DescribeForm(); });
 }
 
-void TViewWindow::ShowPicture(const TBitmap& picture, const std::wstring& caption) {
-    Image1->SetHeight(picture.Height());
+void TViewWindow::ShowPicture(TBitmap& picture, const std::wstring& caption) {
     PictureHeight = picture.Height();
-    Image1->SetWidth(picture.Width());
     PictureWidth = picture.Width();
-    Image1->SetPicture(picture);
+    Image1->SetBounds(Image1->Left(), Image1->Top(), PictureWidth, PictureHeight);
+    Image1->TakePicture(picture);
     SetCaption(caption);
     SetWindowLongA(Handle(), GWL_HWNDPARENT, 0);
     Show();
 }
 
+// The client area the image's size, or the work area's size on a side the
+// image exceeds, with room for the scroll bar the other side needs then.
+// The size is set once: each resize of a large window costs the system
+// tens of milliseconds.
 void TViewWindow::FitWindow() {
-    // Each change of the client size may show or hide a scroll bar, which
-    // changes the other side's client size: the height is set again.
-    SetClientHeight(Image1->Height());
-    SetClientWidth(Image1->Width());
-    SetClientHeight(Image1->Height());
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, GetWindowLongA(Handle(), GWL_STYLE) & ~(WS_HSCROLL | WS_VSCROLL),
+                       FALSE, GetWindowLongA(Handle(), GWL_EXSTYLE));
     RECT workArea{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
-    const int limitHeight = workArea.bottom - workArea.top;
     const int limitWidth = workArea.right - workArea.left;
-    if (Height() >= limitHeight)
-        SetHeight(limitHeight);
-    if (Width() >= limitWidth)
-        SetWidth(limitWidth);
+    const int limitHeight = workArea.bottom - workArea.top;
+    int width = frame.right - frame.left + Image1->Width();
+    int height = frame.bottom - frame.top + Image1->Height();
+    if (height > limitHeight)
+        width += GetSystemMetrics(SM_CXVSCROLL);
+    if (width > limitWidth)
+        height += GetSystemMetrics(SM_CYHSCROLL);
+    SetBounds(Left(), Top(), std::min(width, limitWidth), std::min(height, limitHeight));
 }
 
 // Always from the picture's own size, so that zooms do not add up.
 void TViewWindow::SetZoom(int percent) {
-    Image1->SetHeight(PictureHeight * percent / 100);
-    Image1->SetWidth(PictureWidth * percent / 100);
+    Image1->SetBounds(Image1->Left(), Image1->Top(), PictureWidth * percent / 100,
+                      PictureHeight * percent / 100);
     FitWindow();
 }
 

@@ -38,10 +38,10 @@ public:
     void popMnu_view200Click(TObject* sender);
     void popMnu_exitClick(TObject* sender);
 
-    // Shows the picture (the window keeps a copy) under the caption, in an
-    // unowned window of its own: it stays behind other windows as any
-    // top-level window, whichever window owns the object.
-    void ShowPicture(const TBitmap& picture, const std::wstring& caption);
+    // Shows the picture under the caption in an unowned window of its own,
+    // which other windows may cover whichever window owns the object. The
+    // window takes the picture over and leaves the bitmap empty.
+    void ShowPicture(TBitmap& picture, const std::wstring& caption);
     // The client area to the image's size, the window within the work area.
     void FitWindow();
     // The image at this percentage of the picture's size, and the window fitted to it.

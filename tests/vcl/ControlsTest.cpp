@@ -232,7 +232,7 @@ TEST(Controls, SortedComboKeepsObjectsWithTheirItems) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST(Controls, ImageKeepsItsOwnCopyAndDrawsItAtItsOwnSizeUnlessStretched) {
+TEST(Controls, ImageTakesThePictureOverAndDrawsItAtItsOwnSizeUnlessStretched) {
     TTestForm form;
     auto* image = new TImage(&form);
     image->SetBounds(0, 0, 60, 40);
@@ -241,7 +241,10 @@ TEST(Controls, ImageKeepsItsOwnCopyAndDrawsItAtItsOwnSizeUnlessStretched) {
     picture.SetSize(20, 10);
     picture.Canvas().Brush().SetColor(RGB(200, 0, 0));
     picture.Canvas().FillRect(TRect{0, 0, 20, 10});
-    image->SetPicture(picture);
+    image->TakePicture(picture);
+    EXPECT_EQ(picture.Width(), 0) << "left empty, free to be used again";
+    EXPECT_EQ(image->Picture().Width(), 20);
+    picture.SetSize(20, 10);
     picture.Canvas().Brush().SetColor(RGB(0, 200, 0));
     picture.Canvas().FillRect(TRect{0, 0, 20, 10});
     form.Show();
@@ -253,7 +256,7 @@ TEST(Controls, ImageKeepsItsOwnCopyAndDrawsItAtItsOwnSizeUnlessStretched) {
         ReleaseDC(image->Handle(), dc);
         return colour;
     };
-    EXPECT_EQ(shown(19, 9), RGB(200, 0, 0)) << "the copy, not the bitmap it came from";
+    EXPECT_EQ(shown(19, 9), RGB(200, 0, 0)) << "the picture it took, not what came after";
     EXPECT_EQ(shown(30, 20), GetSysColor(COLOR_BTNFACE));
     image->SetStretch(true);
     EXPECT_EQ(shown(59, 39), RGB(200, 0, 0));

@@ -6,8 +6,9 @@ TImage::TImage(TComponent* owner) : TControl(owner) {
     SetBounds(0, 0, 105, 105);
 }
 
-void TImage::SetPicture(const TBitmap& picture) {
-    picture_.Assign(picture);
+void TImage::TakePicture(TBitmap& picture) {
+    picture_.Assign(TBitmap());
+    picture_.Swap(picture);
     reduced_.Assign(TBitmap());
     Invalidate();
 }

@@ -11,9 +11,10 @@ class TImage : public TControl {
 public:
     explicit TImage(TComponent* owner);
 
-    // The image keeps a copy of the picture it is given.
     const TBitmap& Picture() const { return picture_; }
-    void SetPicture(const TBitmap& picture);
+    // The image takes the picture over, without a copy of its pixels; the
+    // bitmap given is left empty, free to be used again.
+    void TakePicture(TBitmap& picture);
     bool Stretch() const { return stretch_; }
     void SetStretch(bool stretch);
 

@@ -4,10 +4,6 @@
 TControlScrollBar::TControlScrollBar(TControl& control, TScrollBarKind kind)
     : control_(control), kind_(kind) {}
 
-int TControlScrollBar::ClientExtent() const {
-    return kind_ == TScrollBarKind::Horizontal ? control_.ClientWidth() : control_.ClientHeight();
-}
-
 bool TControlScrollBar::IsScrollBarVisible() const {
     if (!control_.HandleAllocated())
         return false;
@@ -16,7 +12,7 @@ bool TControlScrollBar::IsScrollBarVisible() const {
 }
 
 void TControlScrollBar::SetPosition(int position) {
-    position = std::clamp(position, 0, std::max(0, range_ - ClientExtent()));
+    position = std::clamp(position, 0, std::max(0, range_ - page_));
     const int delta = position_ - position;
     if (delta == 0)
         return;
@@ -30,19 +26,22 @@ void TControlScrollBar::SetPosition(int position) {
                    nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
 }
 
-void TControlScrollBar::Update(int range) {
+void TControlScrollBar::Update(int range, int page) {
     range_ = std::max(0, range);
-    if (control_.HandleAllocated()) {
-        SCROLLINFO info{sizeof info};
-        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        info.nMin = 0;
-        info.nMax = range_ - 1;
-        info.nPage = static_cast<UINT>(std::max(0, ClientExtent()));
-        info.nPos = position_;
-        // Showing or hiding the bar resizes the client area at once.
-        SetScrollInfo(control_.Handle(), Bar(), &info, TRUE);
-    }
+    page_ = std::max(0, page);
     SetPosition(position_);
+    if (!control_.HandleAllocated())
+        return;
+    SCROLLINFO info{sizeof info};
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = range_ - 1;
+    info.nPage = static_cast<UINT>(page_);
+    info.nPos = position_;
+    if (info.nMax == shown_.nMax && info.nPage == shown_.nPage && info.nPos == shown_.nPos)
+        return;
+    shown_ = info;
+    // Showing or hiding the bar resizes the client area at once.
+    SetScrollInfo(control_.Handle(), Bar(), &info, TRUE);
 }
 
 void TControlScrollBar::ScrollMessage(WORD code) {
@@ -54,10 +53,10 @@ void TControlScrollBar::ScrollMessage(WORD code) {
         SetPosition(position_ + Increment);
         break;
     case SB_PAGEUP:
-        SetPosition(position_ - ClientExtent());
+        SetPosition(position_ - page_);
         break;
     case SB_PAGEDOWN:
-        SetPosition(position_ + ClientExtent());
+        SetPosition(position_ + page_);
         break;
     case SB_TOP:
         SetPosition(0);

@@ -21,19 +21,22 @@ public:
     static constexpr int Increment = 16;
     bool IsScrollBarVisible() const;
 
-    // Takes the content's extent anew, shows or hides the bar and keeps the
-    // position within it.
-    void Update(int range);
+    // Takes the content's extent and the client area's on this axis anew;
+    // the bar shows while the range exceeds the page, and the position stays
+    // within them.
+    void Update(int range, int page);
     // A scroll request (SB_LINEUP, SB_PAGEDOWN, SB_THUMBTRACK, SB_TOP, ...)
     // from the bar itself or from keys that scroll like it.
     void ScrollMessage(WORD code);
 
 private:
     int Bar() const { return kind_ == TScrollBarKind::Horizontal ? SB_HORZ : SB_VERT; }
-    int ClientExtent() const;
 
     TControl& control_;
     TScrollBarKind kind_;
     int range_ = 0;
+    int page_ = 0;
     int position_ = 0;
+    // What the system's bar was last given, which it need not be given again.
+    SCROLLINFO shown_{};
 };

@@ -83,8 +83,8 @@ void TForm::SetAutoScroll(bool autoScroll) {
     if (autoScroll_) {
         UpdateScrollBars();
     } else {
-        horzScrollBar_.Update(0);
-        vertScrollBar_.Update(0);
+        horzScrollBar_.Update(0, 0);
+        vertScrollBar_.Update(0, 0);
     }
 }
 
@@ -98,15 +98,20 @@ void TForm::UpdateScrollBars() {
         return;
     updatingScrollBars_ = true;
     const TScopeExit done([this] { updatingScrollBars_ = false; });
-    // Showing one bar narrows the client area, which may call for the other.
-    for (int pass = 0; pass < 3; ++pass) {
-        const TRect client = ClientRect();
-        const TPoint extent = ContentExtent();
-        horzScrollBar_.Update(extent.X);
-        vertScrollBar_.Update(extent.Y);
-        if (ClientRect() == client)
-            break;
-    }
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    // The client area without the bars, and the bars its content needs there;
+    // a bar along one side narrows the other.
+    const TRect client = ClientRect();
+    const int width = client.Width() + (vertScrollBar_.IsScrollBarVisible() ? barWidth : 0);
+    const int height = client.Height() + (horzScrollBar_.IsScrollBarVisible() ? barHeight : 0);
+    const TPoint extent = ContentExtent();
+    bool horizontal = extent.X > width, vertical = extent.Y > height;
+    if (vertical && !horizontal)
+        horizontal = extent.X > width - barWidth;
+    if (horizontal && !vertical)
+        vertical = extent.Y > height - barHeight;
+    horzScrollBar_.Update(extent.X, width - (vertical ? barWidth : 0));
+    vertScrollBar_.Update(extent.Y, height - (horizontal ? barHeight : 0));
 }
 
 // Where the unaligned controls end, counted from the content's origin.

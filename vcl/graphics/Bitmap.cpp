@@ -182,6 +182,12 @@ void TBitmap::Assign(const TBitmap& source) {
     Replace(std::move(copy));
 }
 
+void TBitmap::Swap(TBitmap& other) {
+    Deselect();
+    other.Deselect();
+    std::swap(image_, other.image_);
+}
+
 void TBitmap::LoadFromFile(const std::string& path) {
     LoadFromFile(AnsiToWide(path));
 }

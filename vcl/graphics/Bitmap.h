@@ -40,6 +40,8 @@ public:
     TCanvas& Canvas();
 
     void Assign(const TBitmap& source);
+    // Exchanges the two pictures, without copying pixels; each bitmap keeps its canvas.
+    void Swap(TBitmap& other);
     // Reads a Windows bitmap file of any kind the system reads. Pictures of 1,
     // 4 and 8 bits keep their depth and palette (entries the file leaves out
     // are black), 16 bits of 5-5-5 and 24 bits stay so, 32 bits and bit fields
