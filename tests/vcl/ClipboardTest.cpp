@@ -1,4 +1,5 @@
 #include "BitmapSamples.h"
+#include "ClipboardReader.h"
 #include "clipbrd/Clipboard.h"
 #include "graphics/Bitmap.h"
 #include "sysutils/Exceptions.h"
@@ -9,52 +10,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-// What another program finds on the clipboard.
-struct Found {
-    BITMAPINFOHEADER header{};
-    std::vector<RGBQUAD> colours;
-    std::vector<unsigned char> rows;
-    bool bitmap = false;
-    bool palette = false;
-    std::string text;
-};
-
-Found ReadClipboard() {
-    Found found;
-    if (!OpenClipboard(nullptr))
-        return found;
-    found.bitmap = GetClipboardData(CF_BITMAP) != nullptr;
-    found.palette = IsClipboardFormatAvailable(CF_PALETTE) != 0;
-    if (HANDLE dib = GetClipboardData(CF_DIB)) {
-        const auto* bytes = static_cast<const unsigned char*>(GlobalLock(dib));
-        std::memcpy(&found.header, bytes, sizeof found.header);
-        const auto* colours = reinterpret_cast<const RGBQUAD*>(bytes + found.header.biSize);
-        found.colours.assign(colours, colours + found.header.biClrUsed);
-        const unsigned char* rows =
-            reinterpret_cast<const unsigned char*>(colours + found.header.biClrUsed);
-        found.rows.assign(rows, rows + found.header.biSizeImage);
-        GlobalUnlock(dib);
-    }
-    if (HANDLE text = GetClipboardData(CF_TEXT)) {
-        found.text = static_cast<const char*>(GlobalLock(text));
-        GlobalUnlock(text);
-    }
-    CloseClipboard();
-    return found;
-}
-
-void PutText(const char* text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
-    std::strcpy(static_cast<char*>(GlobalLock(block)), text);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-} // namespace
-
 TEST(Clipboard, APictureGoesOnAsADeviceIndependentBitmapRowsFromTheBottom) {
     TBitmap picture;
     picture.SetSize(3, 2);
@@ -63,7 +18,7 @@ TEST(Clipboard, APictureGoesOnAsADeviceIndependentBitmapRowsFromTheBottom) {
     picture.Canvas().Brush().SetColor(RGB(200, 100, 50));
     picture.Canvas().FillRect(TRect{0, 1, 3, 2});
     Clipboard()->Assign(picture);
-    const Found found = ReadClipboard();
+    const ClipboardContents found = ReadClipboard();
     EXPECT_EQ(found.header.biWidth, 3);
     EXPECT_EQ(found.header.biHeight, 2);
     EXPECT_EQ(found.header.biBitCount, 24);
@@ -89,7 +44,7 @@ TEST(Clipboard, APictureWithAPaletteTakesItAlong) {
     ASSERT_EQ(picture.PixelFormat(), TPixelFormat::pf8bit);
 
     Clipboard()->Assign(picture);
-    const Found found = ReadClipboard();
+    const ClipboardContents found = ReadClipboard();
     EXPECT_EQ(found.header.biBitCount, 8);
     ASSERT_EQ(found.colours.size(), 256u);
     const std::uint32_t colour = SamplePaletteColor(8, 1);
@@ -101,7 +56,7 @@ TEST(Clipboard, APictureWithAPaletteTakesItAlong) {
 }
 
 TEST(Clipboard, WhatCannotBePlacedLeavesTheClipboardAsItWas) {
-    PutText("before");
+    PutClipboardText("before");
     TBitmap empty;
     EXPECT_THROW(Clipboard()->Assign(empty), EInvalidOperation);
     EXPECT_EQ(ReadClipboard().text, "before");
