@@ -109,8 +109,10 @@ void TMainWindow::DescribeForm() {
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->SetName("PopupMenu1");
     PopupMenu1->SetAutoPopup(false);
-    popMnu_view = NewMenuItem(PopupMenu1->Items(), "popMnu_view", "ﾋﾞｭｰｱ表示");
-    popMnu_imagecopy = NewMenuItem(PopupMenu1->Items(), "popMnu_imagecopy", "画像ｺﾋﾟｰ");
+    popMnu_view = NewMenuItem(PopupMenu1->Items(), "popMnu_view", "ﾋﾞｭｰｱ表示",
+                              Bind(this, &TMainWindow::popMnu_viewClick));
+    popMnu_imagecopy = NewMenuItem(PopupMenu1->Items(), "popMnu_imagecopy", "画像ｺﾋﾟｰ",
+                                   Bind(this, &TMainWindow::popMnu_imagecopyClick));
     popMnu_delete = NewMenuItem(PopupMenu1->Items(), "popMnu_delete", "ﾌｧｲﾙ削除");
     popMnu_separate = NewMenuItem(PopupMenu1->Items(), "popMnu_separate", "-");
 
@@ -199,6 +201,7 @@ void TMainWindow::DescribeForm() {
     ListView1->SetViewStyle(TViewStyle::Report);
     ListView1->OnChange = Bind(this, &TMainWindow::ListView1Change);
     ListView1->OnMouseUp = Bind(this, &TMainWindow::ListView1MouseUp);
+    ListView1->OnDblClick = Bind(this, &TMainWindow::ListView1DblClick);
     ListView1->AddColumn("ﾌｧｲﾙ名", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙの種類", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙｻｲｽﾞ", 66, TAlignment::RightJustify);

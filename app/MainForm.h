@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class Exception;
 class TBitmap;
 
 extern const char* const VersionText;
@@ -97,6 +98,9 @@ public:
     void mnuView_cancelClick(TObject* sender);
     void ListView1Change(TObject* sender, TListItem* item, TItemChange change);
     void ListView1MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void ListView1DblClick(TObject* sender);
+    void popMnu_viewClick(TObject* sender);
+    void popMnu_imagecopyClick(TObject* sender);
     void mnuView_style_iconClick(TObject* sender);
     void mnuView_style_reportClick(TObject* sender);
     void mnuView_sort_nameClick(TObject* sender);
@@ -138,7 +142,17 @@ private:
     void ScanFolder(const std::string& mask, const std::string& pluginFile,
                     std::vector<std::string>& unreadable);
     void ScanSelectedEntries(std::vector<std::string>& unreadable);
-    void ReportUnreadable(const std::vector<std::string>& unreadable);
+    // One box names the folder once, then each file with a short reason.
+    void ReportUnreadable(const std::wstring& folder, const std::vector<std::string>& unreadable);
+    // Why a file could not be read, short enough for a line of that box.
+    static std::string ShortReason(const Exception& error);
+    // Why a plug-in did not decode a file, when the program knows; else empty.
+    static std::string NotDecodedReason(const std::wstring& path);
+    // The open and copy commands' share.
+    int FindEntry(const std::wstring& path);
+    std::string ReadPicture(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
+                            const std::wstring& path);
+    void ShowViewer(TBitmap& picture, const std::wstring& path);
     // The filter entries a listing reads, in turn: the selected one, or all of them.
     std::vector<int> SelectedEntries();
     void ReserveThumbnails(const std::vector<int>& entries);

@@ -41,16 +41,6 @@ private:
     std::map<std::wstring, std::string> names_;
 };
 
-// Why a file could not be read, for a line of the box that names its folder
-// once: the messages of the file errors name the whole path.
-std::string ShortReason(const Exception& error) {
-    if (dynamic_cast<const EFOpenError*>(&error))
-        return "開けません";
-    if (dynamic_cast<const EReadError*>(&error))
-        return "読めません";
-    return error.Message();
-}
-
 // A plug-in is given a file whose path has no exact ANSI form in memory; a
 // plug-in that cannot read from memory leaves it unreadable, and says nothing.
 const char* const NotReadFromMemory = "名前が Shift-JIS で表せず、プラグインがメモリから読めません";
@@ -60,6 +50,23 @@ bool GivenInMemory(const std::wstring& path) {
     return !ExactAnsi(path, ansi);
 }
 
+} // namespace
+
+// For a line of the box that names the folder once: the messages of the file
+// errors name the whole path.
+std::string TMainWindow::ShortReason(const Exception& error) {
+    if (dynamic_cast<const EFOpenError*>(&error))
+        return "開けません";
+    if (dynamic_cast<const EReadError*>(&error))
+        return "読めません";
+    return error.Message();
+}
+
+std::string TMainWindow::NotDecodedReason(const std::wstring& path) {
+    return GivenInMemory(path) ? NotReadFromMemory : "";
+}
+
+namespace {
 // What a thumbnail shows for a file whose picture could not be read; its
 // text in the window's font, which fits the cell.
 void DrawUnreadable(TBitmap& cell, HFONT font) {
@@ -142,15 +149,17 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
         const TScopeExit endScan([this] { EndScan(); });
         ScanSelectedEntries(unreadable);
     }
-    ReportUnreadable(unreadable);
+    ReportUnreadable(FolderTree1->GetFolderPath(), unreadable);
 }
 
 // One box names the folder once, then each file with a short reason.
-void TMainWindow::ReportUnreadable(const std::vector<std::string>& unreadable) {
+void TMainWindow::ReportUnreadable(const std::wstring& folder,
+                                   const std::vector<std::string>& unreadable) {
     if (unreadable.empty())
         return;
-    std::string text = "次のファイルは画像として読み込めませんでした。\nフォルダー: " +
-                       AnsiForDisplay(FolderTree1->GetFolderPath()) + "\n";
+    std::string text =
+        "次のファイルは画像として読み込めませんでした。\nフォルダー: " + AnsiForDisplay(folder) +
+        "\n";
     const size_t shown = std::min<size_t>(unreadable.size(), 20);
     for (size_t i = 0; i < shown; ++i)
         text += "\n" + unreadable[i];
@@ -247,8 +256,9 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         bool decoded = false;
         try {
             decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);
-            if (!decoded && GivenInMemory(fullPath))
-                unreadable.push_back(AnsiForDisplay(name) + ": " + NotReadFromMemory);
+            const std::string reason = decoded ? "" : NotDecodedReason(fullPath);
+            if (!reason.empty())
+                unreadable.push_back(AnsiForDisplay(name) + ": " + reason);
         } catch (const Exception& error) {
             // A damaged bitmap file is listed like any file that cannot be read.
             unreadable.push_back(AnsiForDisplay(name) + ": " + ShortReason(error));

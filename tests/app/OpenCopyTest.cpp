@@ -1,0 +1,265 @@
+// The open and copy commands on a listed folder, in the test's own message loop.
+#include "ClipboardReader.h"
+#include "DialogAnswerer.h"
+#include "graphics/Bitmap.h"
+#include "MessagePump.h"
+#include "OrgView.h"
+#include "PostedCall.h"
+#include "ScanFixture.h"
+#include "sysutils/SysUtils.h"
+#include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+const COLORREF Red = RGB(255, 0, 0), Green = RGB(0, 160, 0), Blue = RGB(0, 0, 255);
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
+}
+
+struct Commands : testing::Test, ScanFixture {
+    // Lists the pictures folder under the all-types entry.
+    void List(int expected) {
+        if (!window)
+            MakeWindow();
+        Select(pictures);
+        ASSERT_EQ(window->ListView1->ItemCount(), expected);
+    }
+
+    void SelectRows(const std::vector<int>& rows) {
+        for (int i = 0; i < window->ListView1->ItemCount(); ++i)
+            window->ListView1->Items(i)->SetSelected(false);
+        for (int row : rows)
+            window->ListView1->Items(row)->SetSelected(true);
+    }
+
+    int RowOf(const std::wstring& name) {
+        for (int i = 0; i < window->ListView1->ItemCount(); ++i)
+            if (window->ListView1->Items(i)->WideCaption() == name)
+                return i;
+        return -1;
+    }
+
+    // The viewers the window owns, in the order they were opened.
+    std::vector<TViewWindow*> Viewers() {
+        std::vector<TViewWindow*> viewers;
+        for (int i = 0; i < window->ComponentCount(); ++i)
+            if (auto* viewer = dynamic_cast<TViewWindow*>(window->Components(i)))
+                viewers.push_back(viewer);
+        return viewers;
+    }
+
+    static std::wstring CaptionOf(TViewWindow& viewer) {
+        wchar_t caption[MAX_PATH] = L"";
+        InternalGetWindowText(viewer.Handle(), caption, MAX_PATH);
+        return caption;
+    }
+
+    static COLORREF Shown(TViewWindow& viewer) { return viewer.Image1->Picture().Pixel(0, 0); }
+
+    std::wstring PathOf(const std::wstring& name) { return AnsiToWide(pictures) + L"\\" + name; }
+};
+} // namespace
+
+TEST_F(Commands, WithNothingSelectedNothingOpensAndNothingIsCopied) {
+    Bitmap("a.bmp", 4, 4, Red);
+    List(1);
+    SelectRows({});
+    PutClipboardText("before");
+    window->ListView1DblClick(window->ListView1);
+    window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+    EXPECT_TRUE(Viewers().empty());
+    EXPECT_EQ(ReadClipboard().text, "before");
+}
+
+TEST_F(Commands, EverySelectedFileOpensInAViewerOfItsOwnInListOrder) {
+    Bitmap("a.bmp", 40, 30, Red);
+    Bitmap("b.bmp", 50, 20, Green);
+    Bitmap("c.bmp", 30, 60, Blue);
+    List(3);
+    window->mnuView_sort_downClick(nullptr);
+    SelectRows({0, 1, 2});
+    window->popMnu_view->Click();
+    const std::vector<TViewWindow*> viewers = Viewers();
+    ASSERT_EQ(viewers.size(), 3u);
+    const struct {
+        const wchar_t* name;
+        int width, height;
+        COLORREF colour;
+    } expected[] = {{L"c.bmp", 30, 60, Blue}, {L"b.bmp", 50, 20, Green}, {L"a.bmp", 40, 30, Red}};
+    for (size_t i = 0; i < viewers.size(); ++i) {
+        TViewWindow& viewer = *viewers[i];
+        EXPECT_EQ(CaptionOf(viewer), PathOf(expected[i].name));
+        EXPECT_TRUE(viewer.popMnu_view100->Checked());
+        EXPECT_EQ(viewer.PictureWidth, expected[i].width);
+        EXPECT_EQ(viewer.PictureHeight, expected[i].height);
+        EXPECT_EQ(viewer.Image1->Width(), expected[i].width);
+        EXPECT_EQ(Shown(viewer), expected[i].colour);
+        EXPECT_TRUE(IsWindowVisible(viewer.Handle()));
+    }
+    // Closing one leaves the browser and the others.
+    viewers[1]->Close();
+    PumpFor(100);
+    EXPECT_EQ(Viewers().size(), 2u);
+    EXPECT_TRUE(IsWindowVisible(window->Handle()));
+}
+
+TEST_F(Commands, JpegAndJpeFilesAreReadThroughTheJpgEntryByBothCommands) {
+    TestPlugin& jpg = Plugin("jpg.spi", {{"filter", "*.jpg"}, {"color", "112233"}});
+    Picture("photo.jpeg", {0xFF, 0xD8, 0xFF});
+    Picture("photo.jpe", {0xFF, 0xD8, 0xFF});
+    MakeWindow();
+    List(2);
+    jpg.ClearLog();
+    SelectRows({0, 1});
+    window->ListView1DblClick(window->ListView1);
+    ASSERT_EQ(Viewers().size(), 2u);
+    for (TViewWindow* viewer : Viewers())
+        EXPECT_EQ(Shown(*viewer), RGB(0x11, 0x22, 0x33));
+    SelectRows({RowOf(L"photo.jpe")});
+    window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+    EXPECT_EQ(ReadClipboard().Pixel(0, 0), RGB(0x11, 0x22, 0x33));
+    int decoded = 0;
+    for (const std::string& line : jpg.Log())
+        decoded += line.rfind("GetPicture ", 0) == 0;
+    EXPECT_EQ(decoded, 3);
+}
+
+TEST_F(Commands, OfTwoEntriesForOneExtensionTheFirstSuppliesThePlugin) {
+    Plugin("first.spi", {{"filter", "*.tst"}, {"color", "FF0000"}});
+    Plugin("second.spi", {{"filter", "*.tst"}, {"color", "0000FF"}});
+    Picture("picture.tst", {1, 2, 3});
+    MakeWindow();
+    int first = -1;
+    for (int i = 0; i < window->ComboBox1->Count() && first < 0; ++i)
+        if (window->ComboBox1->Items(i) == "*.tst")
+            first = i;
+    ASSERT_GE(first, 0);
+    const std::string plugin = (*static_cast<TStringList*>(window->ComboBox1->Objects(first)))[0];
+    const COLORREF expected = plugin == "first.spi" ? Red : Blue;
+    // Listed once under each entry; either row reads through the first.
+    List(2);
+    SelectRows({1});
+    window->ListView1DblClick(window->ListView1);
+    ASSERT_EQ(Viewers().size(), 1u);
+    EXPECT_EQ(Shown(*Viewers()[0]), expected) << plugin;
+    window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+    EXPECT_EQ(ReadClipboard().Pixel(0, 0), expected) << plugin;
+}
+
+TEST_F(Commands, CopyPutsTheFirstSelectedPictureInListOrderOnTheClipboard) {
+    Bitmap("a.bmp", 6, 4, Red);
+    Bitmap("b.bmp", 3, 5, Blue);
+    List(2);
+    window->mnuView_sort_downClick(nullptr);
+    SelectRows({1, 0});
+    window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+    const ClipboardContents copied = ReadClipboard();
+    EXPECT_EQ(copied.header.biWidth, 3);
+    EXPECT_EQ(copied.header.biHeight, 5);
+    EXPECT_EQ(copied.Pixel(2, 4), Blue);
+    EXPECT_TRUE(copied.bitmap);
+}
+
+TEST_F(Commands, DeselectingAllWhileFilesOpenStopsAfterTheCurrentFile) {
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        Bitmap(name, 8, 8, Green);
+    List(3);
+    SelectRows({0, 1, 2});
+    // As if the user clicked beside the items while the first window painted.
+    PostCall([&] { SelectRows({}); });
+    window->ListView1DblClick(window->ListView1);
+    ASSERT_EQ(Viewers().size(), 1u);
+    EXPECT_EQ(CaptionOf(*Viewers()[0]), PathOf(L"a.bmp"));
+}
+
+TEST_F(Commands, AFileThePluginCannotDecodeGetsNoViewerAndOneBoxNamesIt) {
+    const std::string ifwic = std::string(TESSALINE_DIST) + "/ifwic.spi";
+    temp.Write("plugins\\ifwic.spi", ReadFile(ifwic));
+    const std::vector<unsigned char> photo =
+        ReadFile(std::string(TESSALINE_FIXTURES) + "/progressive.jpg");
+    Picture("a-good.jpg", photo);
+    // A JPEG's first bytes, then nothing a decoder can use.
+    Picture("b-broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0, 1, 2, 3});
+    Picture("c-good.jpg", photo);
+    List(3);
+    SelectRows({0, 1, 2});
+    {
+        DialogAnswerer box(IDOK);
+        window->ListView1DblClick(window->ListView1);
+        ASSERT_TRUE(box.Wait());
+        EXPECT_NE(box.Text().find("b-broken.jpg: "), std::string::npos) << box.Text();
+        EXPECT_EQ(box.Text().find("good"), std::string::npos) << box.Text();
+    }
+    const std::vector<TViewWindow*> viewers = Viewers();
+    ASSERT_EQ(viewers.size(), 2u);
+    EXPECT_EQ(CaptionOf(*viewers[0]), PathOf(L"a-good.jpg"));
+    EXPECT_EQ(CaptionOf(*viewers[1]), PathOf(L"c-good.jpg"));
+    for (TViewWindow* viewer : viewers)
+        EXPECT_EQ(viewer->PictureWidth, 32);
+
+    // Copy: the clipboard keeps what it held, and the box names the file.
+    window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+    EXPECT_EQ(ReadClipboard().Pixel(0, 0), viewers[0]->Image1->Picture().Pixel(0, 0));
+    PutClipboardText("before");
+    SelectRows({1});
+    {
+        DialogAnswerer box(IDOK);
+        window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+        ASSERT_TRUE(box.Wait());
+        EXPECT_NE(box.Text().find("b-broken.jpg: "), std::string::npos) << box.Text();
+    }
+    const ClipboardContents after = ReadClipboard();
+    EXPECT_EQ(after.text, "before");
+    EXPECT_FALSE(after.HasPicture());
+}
+
+TEST_F(Commands, APictureTooLargeToHoldIsAnErrorThatNamesIt) {
+    Plugin("huge.spi",
+           {{"filter", "*.tst"}, {"header-width", "30000"}, {"header-height", "30000"}});
+    BitmapSample sample;
+    sample.Width = sample.Height = 1;
+    std::vector<unsigned char> huge = MakeBitmapFile(sample);
+    PutU32(huge, BitmapOffsets::Width, 30000);
+    PutU32(huge, BitmapOffsets::Height, 30000);
+    Bitmap("a.bmp", 5, 5, Red);
+    Picture("b-huge.bmp", huge);
+    Picture("c-huge.tst", {1, 2, 3});
+    Bitmap("d.bmp", 5, 5, Blue);
+    MakeWindow();
+    {
+        DialogAnswerer scanBox(IDOK);
+        List(4);
+    }
+    SelectRows({0, 1, 2, 3});
+    DialogAnswerer box(IDOK);
+    window->ListView1DblClick(window->ListView1);
+    ASSERT_TRUE(box.Wait());
+    EXPECT_NE(box.Text().find("b-huge.bmp: "), std::string::npos) << box.Text();
+    EXPECT_NE(box.Text().find("c-huge.tst: "), std::string::npos) << box.Text();
+    const std::vector<TViewWindow*> viewers = Viewers();
+    ASSERT_EQ(viewers.size(), 2u);
+    EXPECT_EQ(Shown(*viewers[0]), Red);
+    EXPECT_EQ(Shown(*viewers[1]), Blue);
+}
+
+TEST_F(Commands, TheViewerAndTheClipboardGetTheFileTheRowNames) {
+    Bitmap(L"caf\u00e9.bmp", 4, 4, Red);
+    Bitmap(L"cafe.bmp", 4, 4, Blue);
+    Bitmap(L"\ud55c.bmp", 4, 4, Green);
+    List(3);
+    for (const auto& [name, colour] :
+         {std::pair{L"caf\u00e9.bmp", Red}, {L"cafe.bmp", Blue}, {L"\ud55c.bmp", Green}}) {
+        SelectRows({RowOf(name)});
+        window->ListView1DblClick(window->ListView1);
+        TViewWindow& viewer = *Viewers().back();
+        EXPECT_EQ(CaptionOf(viewer), PathOf(name));
+        EXPECT_EQ(Shown(viewer), colour);
+        window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+        EXPECT_EQ(ReadClipboard().Pixel(0, 0), colour);
+    }
+}
