@@ -1,0 +1,154 @@
+// Viewers and picture copy in the real program, driven by mouse and keys and
+// looked at from outside.
+#include "BitmapSamples.h"
+#include "ClipboardReader.h"
+#include "DialogAnswerer.h"
+#include "Input.h"
+#include "MessagePump.h"
+#include "ProgramFixture.h"
+#include <map>
+
+namespace {
+// A picture whose pixels all differ a little: bands of colour with a grid.
+BitmapSample Pattern(int width, int height) {
+    BitmapSample sample;
+    sample.Width = width;
+    sample.Height = height;
+    sample.Pattern = [](int x, int y) -> std::uint32_t {
+        if (x % 40 == 0 || y % 40 == 0)
+            return 0x202020;
+        return RGB(x * 255 / 640, y * 255 / 480, 255 - (x + y) % 256);
+    };
+    return sample;
+}
+
+struct Viewers : ProgramFixture {
+    std::map<std::string, int> rows;
+
+    void ListSamples(int count) {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(ClickFolder(start.PathOf("samples")));
+        ASSERT_TRUE(PumpUntil([&] { return SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0) == count; },
+                              10000));
+        PumpFor(300);
+        for (int i = 0; i < count; ++i)
+            rows[ListItemText(List(), i)] = i;
+    }
+
+    // The middle of a row's thumbnail, where a user points at it.
+    POINT Thumbnail(const std::string& name) {
+        const RECT icon = ListItemRect(List(), rows.at(name), LVIR_ICON);
+        return POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+    }
+
+    std::vector<HWND> ViewerWindows() { return ProcessWindows("TViewWindow", process.dwProcessId); }
+
+    // Waits for the viewer of this many, the newest one.
+    HWND AwaitViewer(size_t count) {
+        PumpUntil([&] { return ViewerWindows().size() >= count; }, 10000);
+        PumpFor(300);
+        const std::vector<HWND> viewers = ViewerWindows();
+        return viewers.size() == count ? viewers.front() : nullptr;
+    }
+
+    static std::wstring Caption(HWND window) {
+        wchar_t caption[MAX_PATH] = L"";
+        GetWindowTextW(window, caption, MAX_PATH);
+        return caption;
+    }
+
+    static SIZE ClientSize(HWND window) {
+        RECT client;
+        GetClientRect(window, &client);
+        return SIZE{client.right, client.bottom};
+    }
+
+    // Opens the right-click menu at a point of the window and picks the item
+    // so many steps down, with keys.
+    void PickFromMenu(HWND window, POINT at, int steps) {
+        ClickAt(window, at, true);
+        ASSERT_TRUE(PumpUntil(MenuShown, 3000));
+        for (int i = 0; i < steps; ++i)
+            PressKey(VK_DOWN);
+        PressKey(VK_RETURN);
+        PumpUntil([] { return !MenuShown(); }, 3000);
+        PumpFor(300);
+    }
+
+    // The child of the viewer that shows the picture.
+    static HWND Image(HWND viewer) { return GetWindow(viewer, GW_CHILD); }
+};
+} // namespace
+
+TEST_F(Viewers, DoubleClickedThumbnailsOpenViewersAndCopyReachesOtherPrograms) {
+    start.MakeFolder("samples");
+    const BitmapSample photo = Pattern(640, 480);
+    start.Write("samples\\photo.bmp", MakeBitmapFile(photo));
+    start.Write("samples\\small.bmp", SolidBitmap(200, 150, 0x00FF00));
+    start.Write(L"samples\\caf\u00e9 \ud55c.bmp", SolidBitmap(120, 90, 0xFF0000));
+    ASSERT_NO_FATAL_FAILURE(ListSamples(3));
+
+    // Each double-clicked thumbnail opens a window of its own, captioned
+    // with the file's exact full path and as large as the picture.
+    const struct {
+        std::string row;
+        std::wstring name;
+        SIZE size;
+    } opened[] = {
+        {"small.bmp", L"small.bmp", {200, 150}},
+        {"caf? ?.bmp", L"caf\u00e9 \ud55c.bmp", {120, 90}},
+        {"photo.bmp", L"photo.bmp", {640, 480}},
+    };
+    std::vector<HWND> viewers;
+    for (const auto& file : opened) {
+        SCOPED_TRACE(file.row);
+        ASSERT_EQ(rows.count(file.row), 1u);
+        ClickAt(List(), Thumbnail(file.row), false, true);
+        HWND viewer = AwaitViewer(viewers.size() + 1);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(Caption(viewer), AnsiToWide(start.PathOf("samples")) + L"\\" + file.name);
+        const SIZE client = ClientSize(viewer);
+        EXPECT_EQ(client.cx, file.size.cx);
+        EXPECT_EQ(client.cy, file.size.cy);
+        viewers.push_back(viewer);
+    }
+
+    // The photo's viewer at 25 % and at 200 %, from its own menu.
+    HWND viewer = viewers.back();
+    PickFromMenu(Image(viewer), POINT{50, 50}, 2);
+    EXPECT_EQ(ClientSize(Image(viewer)).cx, 160);
+    EXPECT_EQ(ClientSize(Image(viewer)).cy, 120);
+    Screenshot("viewer-25", viewer);
+    PickFromMenu(Image(viewer), POINT{50, 50}, 7);
+    EXPECT_EQ(ClientSize(Image(viewer)).cx, 1280);
+    EXPECT_EQ(ClientSize(Image(viewer)).cy, 960);
+    RECT outer;
+    GetWindowRect(viewer, &outer);
+    RECT workArea;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    EXPECT_LE(outer.bottom - outer.top, workArea.bottom - workArea.top);
+    EXPECT_NE(GetWindowLongA(viewer, GWL_STYLE) & WS_HSCROLL, 0) << "wider than the screen";
+    Screenshot("viewer-200", viewer);
+
+    // Esc closes the window it is pressed in; the others and the browser stay.
+    SetForegroundWindow(viewers.front());
+    PumpFor(200);
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(viewers.front()); }, 3000));
+    EXPECT_EQ(ViewerWindows().size(), 2u);
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    // "画像ｺﾋﾟｰ" from the list's menu: this program reads the very pixels.
+    SetForegroundWindow(window);
+    PutClipboardText("before");
+    ClickAt(List(), Thumbnail("photo.bmp"));
+    PickFromMenu(List(), Thumbnail("photo.bmp"), 2);
+    const ClipboardContents copied = ReadClipboard();
+    ASSERT_EQ(copied.header.biWidth, 640);
+    ASSERT_EQ(copied.header.biHeight, 480);
+    int differences = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            differences += copied.Pixel(x, y) != SampleColor(photo, x, y);
+    EXPECT_EQ(differences, 0);
+}
