@@ -3,12 +3,13 @@
 // reports the ratios, the time per file and the memory the listing keeps.
 // Usage: scan_bench DATA-FOLDER PLUGIN [RESULTS-FILE [NOTE...]]
 #include "Baselines.h"
+#include "BenchMain.h"
 #include "BenchData.h"
 #include "forms/Application.h"
+#include "Report.h"
 #include "ScanDriver.h"
 #include "Timing.h"
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -19,36 +20,6 @@
 namespace {
 const int kRepeats = 3;
 const double kMB = 1024.0 * 1024.0;
-
-class TReport {
-public:
-    void Line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char text[512];
-        va_list arguments;
-        va_start(arguments, format);
-        std::vsnprintf(text, sizeof text, format, arguments);
-        va_end(arguments);
-        text_ += text;
-        text_ += "\n";
-        std::printf("%s\n", text);
-        std::fflush(stdout);
-    }
-    void Blank() { Line("%s", ""); }
-    void Save(const std::string& path) const {
-        if (path.empty())
-            return;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) {
-            std::printf("cannot write %s\n", path.c_str());
-            return;
-        }
-        std::fputs(text_.c_str(), file);
-        std::fclose(file);
-    }
-
-private:
-    std::string text_;
-};
 
 struct Series {
     int files = 0;
@@ -422,17 +393,5 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::printf("usage: scan_bench DATA-FOLDER PLUGIN [RESULTS-FILE [NOTE...]]\n");
-        return 2;
-    }
-    Application->Initialize();
-    Application->SetTitle("Tessaline benchmark");
-    try {
-        return Run(argv[1], argv[2], argc > 3 ? argv[3] : "",
-                   std::vector<std::string>(argv + std::min(argc, 4), argv + argc));
-    } catch (const std::exception& error) {
-        std::printf("scan_bench: %s\n", error.what());
-        return 1;
-    }
+    return BenchMain(argc, argv, "scan_bench DATA-FOLDER PLUGIN [RESULTS-FILE [NOTE...]]", Run);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the folder listing against the least the same work costs (one decode
 # per photo, the bitmap reader per bitmap) and against the tools a user would
-# pick instead (vipsthumbnail, ImageMagick's convert) on the same photos, and
+# pick instead (vipsthumbnail, ImageMagick's convert) on the same photos, times
+# a 12-megapixel photo opened in a viewer against its bare decode, and
 # prints the figures, which also go to BUILD/bench/results.txt. The photographs
 # are fetched once into BUILD/bench-data. A run takes about ten minutes.
 set -euo pipefail
@@ -76,6 +77,25 @@ echo | tee -a "$build/bench/results.txt"
 wine "$build/bench/startup_bench.exe" "$(winepath -w "$build/dist/tessaline.exe")" \
     "$(winepath -w "$build/bench/bare_window.exe")" "$(winepath -w "$empty")" \
     "$(winepath -w "$crowded")" "$plugins" "$(winepath -w "$build/bench/results.txt")" \
+    2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
+
+# The viewer: one 12-megapixel JPEG alone in its folder, made once from the
+# first photo (or drawn, when there is none), opened and repainted.
+view=$data/view
+if [[ ! -f $view/photo-12mp.jpg ]]; then
+    mkdir -p "$view"
+    first=$(find "$data/photos" -type f 2>/dev/null | sort | head -n1)
+    if [[ -n $first ]]; then
+        convert "$first" -resize '4000x3000^' -gravity center -extent 4000x3000 -quality 90 \
+            "$view/photo-12mp.jpg"
+    else
+        convert -size 4000x3000 -seed 1 plasma:fractal -quality 90 "$view/photo-12mp.jpg"
+    fi
+fi
+echo | tee -a "$build/bench/results.txt"
+wine "$build/bench/view_bench.exe" "$(winepath -w "$view/photo-12mp.jpg")" \
+    "$(winepath -w "$build/dist/ifwic.spi")" "$(winepath -w "$build/bench/results.txt")" \
+    "source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)" \
     2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
 
 # The tools a user would pick instead, over the same photos, one process per
