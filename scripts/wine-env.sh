@@ -8,6 +8,11 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Code page 932 for the program's Shift-JIS texts.
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# The recycle bin of the prefix's user: Wine moves deleted files into
+# $XDG_DATA_HOME/Trash, kept here inside the prefix rather than in the
+# developer's own trash. It must exist, or Wine offers to delete for good.
+export XDG_DATA_HOME="$WINEPREFIX/xdg-data"
+mkdir -p "$XDG_DATA_HOME"
 
 # Bumped whenever the settings below change, so existing prefixes get them.
 tessaline_prefix_version=2

@@ -46,9 +46,10 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-DialogAnswerer::DialogAnswerer(int buttonId, const std::string& caption, int count, int timeoutMs)
-    : expected_(count), thread_([this, buttonId, caption, count, timeoutMs] {
-          Run(buttonId, caption, count, timeoutMs);
+DialogAnswerer::DialogAnswerer(int buttonId, const std::string& caption, int count, int timeoutMs,
+                               DWORD process)
+    : expected_(count), thread_([this, buttonId, caption, count, timeoutMs, process] {
+          Run(buttonId, caption, count, timeoutMs, process);
       }) {}
 
 DialogAnswerer::~DialogAnswerer() {
@@ -66,27 +67,49 @@ void DialogAnswerer::Stop() {
     Wait();
 }
 
-void DialogAnswerer::Run(int buttonId, const std::string& caption, int count, int timeoutMs) {
+void DialogAnswerer::KeepLooks(HWND dialog) {
+    caption_ = WindowText(dialog);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[64] = "";
+        GetClassNameA(child, className, sizeof className);
+        if (!IsWindowVisible(child))
+            continue;
+        if (lstrcmpiA(className, "Button") == 0)
+            buttons_.push_back(GetDlgCtrlID(child));
+        else if (lstrcmpiA(className, "Static") == 0 &&
+                 (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            hasIcon_ = true;
+    }
+    const LRESULT defaultId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+    defaultButton_ = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : 0;
+}
+
+void DialogAnswerer::Run(int buttonId, const std::string& caption, int count, int timeoutMs,
+                         DWORD process) {
     std::vector<HWND> answered;
     const DWORD start = GetTickCount();
     while (!stopped_ && Count() < count &&
            GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
-        for (HWND dialog : ProcessWindows("#32770")) {
+        for (HWND dialog : ProcessWindows("#32770", process)) {
             if ((!caption.empty() && WindowText(dialog) != caption) ||
                 std::find(answered.begin(), answered.end(), dialog) != answered.end())
                 continue;
             if (answered.empty())
-                caption_ = WindowText(dialog);
+                KeepLooks(dialog);
             std::string text;
             EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&text));
             texts_.push_back(text);
             answered.push_back(dialog);
-            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, buttonId)));
+            if (buttonId == CloseBox)
+                PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, buttonId)));
             break;
         }
         Sleep(20);
     }
+    done_ = true;
 }
 
 MenuAnswerer::MenuAnswerer(const std::vector<WPARAM>& keys, int timeoutMs)

@@ -9,11 +9,15 @@
 // Answers the next dialog boxes of this process, from a thread of its own,
 // while the test's thread sits in their modal loops: it waits for windows of
 // the dialog class (with the given caption, if not empty), keeps their
-// captions and texts, and presses the button with the given id on each.
+// captions and texts, and presses the button with the given id on each (or
+// the close box). The dialogs of another process can be answered as well.
 class DialogAnswerer {
 public:
+    // In place of a button id: the close box in the dialog's caption.
+    static const int CloseBox = -1;
+
     explicit DialogAnswerer(int buttonId = IDOK, const std::string& caption = "", int count = 1,
-                            int timeoutMs = 10000);
+                            int timeoutMs = 10000, DWORD process = 0);
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
     ~DialogAnswerer();
@@ -22,20 +26,33 @@ public:
     bool Wait();
     // Stops looking for more dialogs; the count is of those answered so far.
     void Stop();
+    // True once the thread has answered them all or given up: a test that
+    // sits in the dialogs' modal loops pumps messages until then.
+    bool Done() const { return done_; }
     int Count() const { return static_cast<int>(texts_.size()); }
     // The caption and the texts (of its static controls, joined by line
     // feeds) of the first dialog answered.
     const std::string& Caption() const { return caption_; }
     const std::string& Text() const { return texts_.at(0); }
     const std::vector<std::string>& Texts() const { return texts_; }
+    // The first dialog's visible buttons by id in window order, its default
+    // button and whether it shows an icon.
+    const std::vector<int>& Buttons() const { return buttons_; }
+    int DefaultButton() const { return defaultButton_; }
+    bool HasIcon() const { return hasIcon_; }
 
 private:
-    void Run(int buttonId, const std::string& caption, int count, int timeoutMs);
+    void Run(int buttonId, const std::string& caption, int count, int timeoutMs, DWORD process);
+    void KeepLooks(HWND dialog);
 
     std::string caption_;
+    std::vector<int> buttons_;
+    int defaultButton_ = 0;
+    bool hasIcon_ = false;
     std::vector<std::string> texts_;
     int expected_;
     std::atomic<bool> stopped_{false};
+    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 

@@ -12,16 +12,30 @@ void SendMouse(DWORD flags) {
     SendInput(1, &input, sizeof input);
 }
 
-void SendClick(HWND window, POINT client, bool right, bool twice,
+void SendKey(WORD key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+void SendClick(HWND window, POINT client, bool right, bool twice, WORD heldKey,
                const std::function<void(int)>& wait) {
     POINT screen = client;
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
     wait(50);
+    if (heldKey) {
+        SendKey(heldKey, 0);
+        wait(50);
+    }
     for (int i = 0; i < (twice ? 2 : 1); ++i) {
         SendMouse(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
         SendMouse(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
     }
+    if (heldKey)
+        SendKey(heldKey, KEYEVENTF_KEYUP);
     wait(200);
 }
 
@@ -48,8 +62,8 @@ void Wait(int milliseconds) {
 }
 } // namespace
 
-void ClickAt(HWND window, POINT client, bool right, bool twice) {
-    SendClick(window, client, right, twice, PumpFor);
+void ClickAt(HWND window, POINT client, bool right, bool twice, WORD heldKey) {
+    SendClick(window, client, right, twice, heldKey, PumpFor);
 }
 
 void PressKey(WORD key) {
@@ -62,7 +76,7 @@ void PressChord(std::initializer_list<WORD> keys) {
 }
 
 void UserClickAt(HWND window, POINT client, bool right) {
-    SendClick(window, client, right, false, Wait);
+    SendClick(window, client, right, false, 0, Wait);
 }
 
 void UserClick(HWND control) {

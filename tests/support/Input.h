@@ -6,7 +6,11 @@
 
 // Real mouse and keyboard input, as a user would give it. These handle the
 // calling thread's messages meanwhile, so that its windows see the input.
-void ClickAt(HWND window, POINT client, bool right = false, bool twice = false);
+// A key held for the click (VK_CONTROL adds to a selection) goes down once
+// the pointer is there: Wine takes the keys' state afresh from the X server
+// when the pointer is moved.
+void ClickAt(HWND window, POINT client, bool right = false, bool twice = false,
+             WORD heldKey = 0);
 void PressKey(WORD key);
 // Holds the keys down in order, then lets them go: {VK_MENU, 'H'} is Alt+H.
 void PressChord(std::initializer_list<WORD> keys);

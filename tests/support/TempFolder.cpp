@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 #include "sysutils/SysUtils.h"
+#include <algorithm>
 #include <stdexcept>
 #include <windows.h>
 
@@ -103,4 +104,17 @@ std::wstring TempFolder::Write(const std::wstring& name,
     if (!ok)
         throw std::runtime_error("cannot write " + AnsiForDisplay(path));
     return path;
+}
+
+std::vector<std::wstring> FileNames(const std::string& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((AnsiToWide(folder) + L"\\*").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }

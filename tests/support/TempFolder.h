@@ -28,3 +28,6 @@ public:
 private:
     std::string path_;
 };
+
+// The exact names of the files (not folders) in a folder, sorted.
+std::vector<std::wstring> FileNames(const std::string& folder);
