@@ -68,7 +68,8 @@ void TMainWindow::DescribeForm() {
     MainMenu1->SetName("MainMenu1");
     TMenuItem* bar = MainMenu1->Items();
     mnuFile = NewMenuItem(bar, "mnuFile", "ﾌｧｲﾙ(&F)");
-    mnuFile_del_reg = NewMenuItem(mnuFile, "mnuFile_del_reg", "ﾚｼﾞｽﾄﾘ情報の削除(&D)");
+    mnuFile_del_reg = NewMenuItem(mnuFile, "mnuFile_del_reg", "ﾚｼﾞｽﾄﾘ情報の削除(&D)",
+                                  Bind(this, &TMainWindow::mnuFile_del_regClick));
     mnuFile_separate = NewMenuItem(mnuFile, "mnuFile_separate", "-");
     mnuFile_exit = NewMenuItem(mnuFile, "mnuFile_exit", "終了(&X)",
                                Bind(this, &TMainWindow::mnuFile_exitClick));
@@ -113,7 +114,8 @@ void TMainWindow::DescribeForm() {
                               Bind(this, &TMainWindow::popMnu_viewClick));
     popMnu_imagecopy = NewMenuItem(PopupMenu1->Items(), "popMnu_imagecopy", "画像ｺﾋﾟｰ",
                                    Bind(this, &TMainWindow::popMnu_imagecopyClick));
-    popMnu_delete = NewMenuItem(PopupMenu1->Items(), "popMnu_delete", "ﾌｧｲﾙ削除");
+    popMnu_delete = NewMenuItem(PopupMenu1->Items(), "popMnu_delete", "ﾌｧｲﾙ削除",
+                                Bind(this, &TMainWindow::popMnu_deleteClick));
     popMnu_separate = NewMenuItem(PopupMenu1->Items(), "popMnu_separate", "-");
 
     Panel1 = NewPanel("Panel1", this, TRect{0, 0, 632, 28}, TAlign::Top);
@@ -202,6 +204,7 @@ void TMainWindow::DescribeForm() {
     ListView1->OnChange = Bind(this, &TMainWindow::ListView1Change);
     ListView1->OnMouseUp = Bind(this, &TMainWindow::ListView1MouseUp);
     ListView1->OnDblClick = Bind(this, &TMainWindow::ListView1DblClick);
+    ListView1->OnKeyUp = Bind(this, &TMainWindow::ListView1KeyUp);
     ListView1->AddColumn("ﾌｧｲﾙ名", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙの種類", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙｻｲｽﾞ", 66, TAlignment::RightJustify);

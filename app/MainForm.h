@@ -112,6 +112,9 @@ public:
     void mnuOption_toolsClick(TObject* sender);
     // A tool item of the popup menu: its tool starts once per selected file.
     void ToolMenuClick(TObject* sender);
+    void ListView1KeyUp(TObject* sender, WORD& key, TShiftState shift);
+    void popMnu_deleteClick(TObject* sender);
+    void mnuFile_del_regClick(TObject* sender);
 
     // Appends the exact full paths of the selected items, in list order;
     // returns the sum of their lengths in characters plus one each. Every
@@ -165,6 +168,12 @@ private:
     void SortBy(int key, TMenuItem* item, TSpeedButton* button);
     void ReapplySort();
     void ReflowThumbnails();
+    // Moves the selected files to the recycle bin, after the shell's
+    // confirmation, and removes the rows of the files that are gone. Shift
+    // (recycle false) deletes to the recycle bin as well.
+    void DeleteSelectedFiles(bool recycle);
+    // True when it removed any.
+    bool RemoveRowsOfGoneFiles();
     std::wstring FolderPrefix();
 
     bool Reading = false;

@@ -77,7 +77,8 @@ void DialogAnswerer::KeepLooks(HWND dialog) {
         if (lstrcmpiA(className, "Button") == 0)
             buttons_.push_back(GetDlgCtrlID(child));
         else if (lstrcmpiA(className, "Static") == 0 &&
-                 (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                 (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                 SendMessageA(child, STM_GETICON, 0, 0))
             hasIcon_ = true;
     }
     const LRESULT defaultId = SendMessageA(dialog, DM_GETDEFID, 0, 0);

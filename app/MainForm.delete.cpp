@@ -1,0 +1,53 @@
+// Deleting the selected files to the recycle bin, and removing the program's
+// registry data.
+#include "FileDeletion.h"
+#include "MainForm.h"
+#include "Toolfunc.h"
+#include "forms/Application.h"
+
+// The key event's type hands every handler the key by reference.
+// cppcheck-suppress constParameter
+void TMainWindow::ListView1KeyUp(TObject*, WORD& key, TShiftState shift) {
+    if (key == VK_DELETE)
+        DeleteSelectedFiles((shift & ssShift) == 0);
+}
+
+void TMainWindow::popMnu_deleteClick(TObject*) {
+    DeleteSelectedFiles(GetKeyState(VK_SHIFT) >= 0);
+}
+
+// With Shift or without, the files go to the recycle bin: none is destroyed
+// outright.
+void TMainWindow::DeleteSelectedFiles(bool) {
+    std::vector<std::wstring> paths;
+    GetSelectedPaths(paths);
+    if (paths.empty())
+        return;
+    MoveToRecycleBin(Handle(), paths);
+    if (RemoveRowsOfGoneFiles())
+        ReflowThumbnails();
+}
+
+// The shell may have left some files (held open, refused, the user's No):
+// their rows stay, and stay selected.
+bool TMainWindow::RemoveRowsOfGoneFiles() {
+    std::vector<std::wstring> paths;
+    GetSelectedPaths(paths);
+    std::vector<TListItem*> gone;
+    auto path = paths.begin();
+    for (int i = 0; i < ListView1->ItemCount() && path != paths.end(); ++i) {
+        TListItem* item = ListView1->Items(i);
+        if (item->Selected() && FileGone(*path++))
+            gone.push_back(item);
+    }
+    for (TListItem* item : gone)
+        item->Delete();
+    return !gone.empty();
+}
+
+void TMainWindow::mnuFile_del_regClick(TObject*) {
+    const std::string text = "レジストリ情報を削除します。\n"
+                             "この処理はソフトをアンインストールするときのみ行って下さい。";
+    if (Application->MessageBox(text, "レジストリ情報の削除", MB_OKCANCEL) != IDCANCEL)
+        DeleteRegistryData(this);
+}
