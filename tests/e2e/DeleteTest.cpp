@@ -13,22 +13,16 @@ TEST_F(ProgramFixture, DeleteMovesTheClickedThumbnailsToTheRecycleBin) {
     for (const std::string& name : names)
         start.Write("samples\\" + name, SolidBitmap(40, 40, 0x00FF00));
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(ClickFolder(samples));
-    HWND list = List();
+    HWND list = ListFolder(samples, 4);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 4; }, 10000));
-    PumpFor(500);
     std::vector<RECT> icons;
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(ListItemText(list, i), names[i]);
         icons.push_back(ListItemRect(list, i, LVIR_ICON));
     }
-    auto centre = [](const RECT& r) {
-        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    };
 
-    ClickAt(list, centre(icons[1]));
-    ClickAt(list, centre(icons[3]), false, false, VK_CONTROL);
+    ClickAt(list, Centre(icons[1]));
+    ClickAt(list, Centre(icons[3]), false, false, VK_CONTROL);
     ASSERT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
     RecycleBinWatch bin(samples);
     DialogAnswerer answer(IDYES, "", 1, 10000, process.dwProcessId);

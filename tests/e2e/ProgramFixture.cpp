@@ -209,6 +209,19 @@ HWND ProgramFixture::List() {
     return lists.size() == 1 ? lists[0] : nullptr;
 }
 
+HWND ProgramFixture::ListFolder(const std::string& folder, int rows) {
+    HWND list = List();
+    if (!list || !ClickFolder(folder) ||
+        !PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == rows; }, 10000))
+        return nullptr;
+    PumpFor(500);
+    return list;
+}
+
+POINT ProgramFixture::Centre(const RECT& rect) {
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
 std::string ProgramFixture::ListItemText(HWND list, int index) {
     struct {
         LVITEMW item;

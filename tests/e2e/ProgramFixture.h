@@ -64,6 +64,11 @@ struct ProgramFixture : testing::Test {
 
     // The one list view of the window.
     HWND List();
+    // Clicks the folder in the tree and waits until the list shows that many
+    // rows; the list, or null when it does not.
+    HWND ListFolder(const std::string& folder, int rows);
+    // The middle of a rectangle, where a user clicks.
+    static POINT Centre(const RECT& rect);
     std::string ListItemText(HWND list, int index);
     // A list item's rectangle (LVIR_ICON, LVIR_BOUNDS...) in the list's client area.
     RECT ListItemRect(HWND list, int index, int part);

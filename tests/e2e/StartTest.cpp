@@ -126,11 +126,8 @@ TEST_F(ProgramFixture, ClickingAFolderShowsItsThumbnails) {
     start.Write("samples\\photo.jpg",
                 Bytes(ReadFile(std::string(TESSALINE_FIXTURES) + "/progressive.jpg")));
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(ClickFolder(start.PathOf("samples")));
-    HWND list = List();
+    HWND list = ListFolder(start.PathOf("samples"), 4);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 4; }, 10000));
-    PumpFor(500);
 
     std::map<std::string, RECT> icons;
     for (int i = 0; i < 4; ++i) {

@@ -34,10 +34,6 @@ void ClickButton(HWND dialog, const char* caption) {
     GetClientRect(button, &r);
     ClickAt(button, POINT{r.right / 2, r.bottom / 2});
 }
-
-POINT Centre(const RECT& r) {
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 } // namespace
 
 TEST_F(ProgramFixture, AToolRegisteredThroughTheDialogsRunsOnTheSelectedFilesAfterARestart) {
@@ -81,11 +77,8 @@ TEST_F(ProgramFixture, AToolRegisteredThroughTheDialogsRunsOnTheSelectedFilesAft
     process = {};
 
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(ClickFolder(pictures));
-    HWND list = List();
+    HWND list = ListFolder(pictures, 2);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 2; }, 10000));
-    PumpFor(300);
     ClickAt(list, Centre(ListItemRect(list, 0, LVIR_ICON)));
     PressChord({VK_SHIFT, VK_RIGHT}); // and the next one
     ClickAt(list, Centre(ListItemRect(list, 1, LVIR_ICON)), true);

@@ -27,18 +27,14 @@ struct Viewers : ProgramFixture {
 
     void ListSamples(int count) {
         ASSERT_NO_FATAL_FAILURE(Start());
-        ASSERT_TRUE(ClickFolder(start.PathOf("samples")));
-        ASSERT_TRUE(PumpUntil([&] { return SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0) == count; },
-                              10000));
-        PumpFor(300);
+        ASSERT_NE(ListFolder(start.PathOf("samples"), count), nullptr);
         for (int i = 0; i < count; ++i)
             rows[ListItemText(List(), i)] = i;
     }
 
     // The middle of a row's thumbnail, where a user points at it.
     POINT Thumbnail(const std::string& name) {
-        const RECT icon = ListItemRect(List(), rows.at(name), LVIR_ICON);
-        return POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+        return Centre(ListItemRect(List(), rows.at(name), LVIR_ICON));
     }
 
     std::vector<HWND> ViewerWindows() { return ProcessWindows("TViewWindow", process.dwProcessId); }
