@@ -79,15 +79,16 @@ wine "$build/bench/startup_bench.exe" "$(winepath -w "$build/dist/tessaline.exe"
     "$(winepath -w "$crowded")" "$plugins" "$(winepath -w "$build/bench/results.txt")" \
     2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
 
-# The viewer: one 12-megapixel JPEG alone in its folder, made once from the
-# first photo (or drawn, when there is none), opened and repainted.
+# The viewer: one 12-megapixel colour JPEG alone in its folder, made once from
+# the largest photo, the one with the most detail (or drawn, when there is none),
+# opened and repainted.
 view=$data/view
 if [[ ! -f $view/photo-12mp.jpg ]]; then
     mkdir -p "$view"
-    first=$(find "$data/photos" -type f 2>/dev/null | sort | head -n1)
-    if [[ -n $first ]]; then
-        convert "$first" -resize '4000x3000^' -gravity center -extent 4000x3000 -quality 90 \
-            "$view/photo-12mp.jpg"
+    largest=$(ls -S "$data/photos" 2>/dev/null | head -n1)
+    if [[ -n $largest ]]; then
+        convert "$data/photos/$largest" -resize '4000x3000^' -gravity center -extent 4000x3000 \
+            -type TrueColor -quality 90 "$view/photo-12mp.jpg"
     else
         convert -size 4000x3000 -seed 1 plasma:fractal -quality 90 "$view/photo-12mp.jpg"
     fi
