@@ -2,6 +2,7 @@
 // and noting every call in a log beside it.
 
 #include "PluginAnswers.h"
+#include "PluginFaults.h"
 #include "PluginFiles.h"
 #include "PluginPicture.h"
 #include "SusieExports.h"
@@ -56,6 +57,11 @@ std::string nameOf(LPCSTR name) {
 
 bool inMemory(unsigned int flag) {
     return (flag & SPI_INPUT_MASK) == SPI_INPUT_MEMORY;
+}
+
+// The answers for a call that names a file on disk, or gives its bytes.
+Answers answersFor(LPCSTR buf, unsigned int flag) {
+    return inMemory(flag) || !buf ? readAnswers() : readAnswers().ForFile(buf);
 }
 
 std::string callOf(const char* function, LPCSTR buf, long len, unsigned int flag) {
@@ -125,6 +131,21 @@ int answerPicture(const Answers& answers, unsigned int flag, SusieProgressCallba
     return SPI_SUCCESS;
 }
 
+// The blocks of the last picture handed out, which the host should have freed since.
+struct {
+    HLOCAL info;
+    HLOCAL pixels;
+} handedOut{};
+
+void reportBlocksHandedOut(const Answers& answers) {
+    if (answers.number("report-blocks", 0) != 1 || !handedOut.info) {
+        return;
+    }
+    const bool freed = LocalFlags(handedOut.info) == LMEM_INVALID_HANDLE &&
+                       LocalFlags(handedOut.pixels) == LMEM_INVALID_HANDLE;
+    log(freed ? "blocks freed" : "blocks kept");
+}
+
 void clear(HLOCAL* handle) {
     if (handle) {
         *handle = nullptr;
@@ -137,6 +158,7 @@ int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen) {
     return guarded(0, 0, [&] {
         log("GetPluginInfo " + std::to_string(infono));
         const Answers answers = readAnswers();
+        failIfChosen(answers, "GetPluginInfo", buf);
         const std::optional<std::string> text = infoText(answers, infono);
         return text ? copyText(*text, buf, buflen, answers.number("raw-length", 0) == 1) : 0;
     });
@@ -147,14 +169,17 @@ int WINAPI IsSupported(LPCSTR filename, DWORD_PTR dw) {
     return guarded(0, 0, [&] {
         const bool handle = HIWORD(dw) == 0;
         log("IsSupported " + nameOf(filename) + (handle ? " handle" : " buffer " + hexOfStart(dw)));
-        return static_cast<int>(readAnswers().number("supported", 1));
+        const Answers answers = answersFor(filename, SPI_INPUT_FILE);
+        failIfChosen(answers, "IsSupported");
+        return static_cast<int>(answers.number("supported", 1));
     });
 }
 
 int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureInfo* info) {
     return guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
         log(callOf("GetPictureInfo", buf, len, flag));
-        const Answers answers = readAnswers();
+        const Answers answers = answersFor(buf, flag);
+        failIfChosen(answers, "GetPictureInfo");
         if (const std::optional<int> forced = forcedResult(answers, "picture-info", flag)) {
             return *forced;
         }
@@ -171,19 +196,39 @@ int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, 
     clear(pHBInfo);
     clear(pHBm);
     return guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
+        const Answers answers = answersFor(buf, flag);
+        reportBlocksHandedOut(answers);
         PictureBlocks blocks;
         const int result = !pHBInfo || !pHBm
                                ? static_cast<int>(SPI_OTHER_ERROR)
                                : guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
-                                     return answerPicture(readAnswers(), flag, progressCallback,
+                                     failIfChosen(answers, "GetPicture");
+                                     return answerPicture(answers, flag, progressCallback,
                                                           progressData, blocks);
                                  });
         log(callOf("GetPicture", buf, len, flag) + " " + hexOf(blocks.info.get()) + " " +
             hexOf(blocks.pixels.get()));
         if (blocks.info) {
+            handedOut = {blocks.info.get(), blocks.pixels.get()};
             *pHBInfo = blocks.info.release();
             *pHBm = blocks.pixels.release();
         }
         return result;
     });
+}
+
+// Each load and release of a copy goes into "<its file name>.modules" with
+// the process it happened in, so that a test sees where and when it ran.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+    if (reason != DLL_PROCESS_ATTACH && reason != DLL_PROCESS_DETACH) {
+        return TRUE;
+    }
+    char name[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(module, name, sizeof name);
+    if (length > 0 && length < sizeof name) {
+        appendToFile(std::string(name, length) + ".modules",
+                     (reason == DLL_PROCESS_ATTACH ? "attach " : "detach ") +
+                         std::to_string(GetCurrentProcessId()) + "\n");
+    }
+    return TRUE;
 }

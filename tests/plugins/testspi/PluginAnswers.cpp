@@ -25,6 +25,19 @@ Answers::Answers(const std::string& text) {
     }
 }
 
+Answers Answers::ForFile(const std::string& fileName) const {
+    const std::string name = fileName.substr(fileName.find_last_of("\\/:") + 1);
+    Answers answers = *this;
+    const std::string suffix = "@" + name;
+    for (const auto& [key, value] : values_) {
+        if (key.size() > suffix.size() &&
+            key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            answers.values_[key.substr(0, key.size() - suffix.size())] = value;
+        }
+    }
+    return answers;
+}
+
 std::string Answers::text(const std::string& key, const std::string& fallback) const {
     const auto found = values_.find(key);
     return found == values_.end() ? fallback : found->second;

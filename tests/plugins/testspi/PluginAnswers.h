@@ -10,6 +10,10 @@ class Answers {
 public:
     explicit Answers(const std::string& text);
 
+    // The answers for a call about this file: a key written "key@name" stands
+    // for "key" when the file's name (without its folder) is name.
+    Answers ForFile(const std::string& fileName) const;
+
     bool has(const std::string& key) const { return values_.count(key) != 0; }
     // The value as written, or fallback when the key is missing.
     std::string text(const std::string& key, const std::string& fallback) const;

@@ -18,6 +18,15 @@ std::string windowsPath(const char* path) {
 const std::string kBuiltPlugin = windowsPath(TESTSPI_PATH);
 const std::string kBuiltNoGetPluginInfo = windowsPath(TESTSPI_NOGETINFO_PATH);
 
+std::vector<std::string> linesOf(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream file(path, std::ios::binary);
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 TestPlugin::TestPlugin(const std::string& folder, const std::string& fileName,
@@ -28,6 +37,7 @@ TestPlugin::TestPlugin(const std::string& folder, const std::string& fileName,
     }
     SetAnswers(answers);
     ClearLog();
+    DeleteFileA((path_ + ".modules").c_str());
 }
 
 void TestPlugin::SetAnswers(const std::map<std::string, std::string>& answers) {
@@ -41,16 +51,15 @@ void TestPlugin::SetAnswers(const std::map<std::string, std::string>& answers) {
 }
 
 std::vector<std::string> TestPlugin::Log() const {
-    std::vector<std::string> lines;
-    std::ifstream file(path_ + ".log", std::ios::binary);
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+    return linesOf(path_ + ".log");
 }
 
 void TestPlugin::ClearLog() const {
     DeleteFileA((path_ + ".log").c_str());
+}
+
+std::vector<std::string> TestPlugin::Loads() const {
+    return linesOf(path_ + ".modules");
 }
 
 std::string TestPlugin::NoGetPluginInfoPath() {

@@ -22,11 +22,22 @@
 //   header-colors: values written into the header only; info-bytes, pixel-bytes:
 //   sizes of the blocks. info-width, info-height, depth: GetPictureInfo's record.
 //   progress [0]: 1 calls the callback with (0, 1) and (1, 1); non-zero aborts.
+//   fault: null-write, stack-overflow, endless-loop, heap-corruption (writes past a
+//   block of the process heap and frees it, then answers as usual), overrun (writes
+//   600 bytes into GetPluginInfo's buffer); fault-in [GetPicture]: the function
+//   that does it, after its log line.
+//   report-blocks [0]: 1 makes GetPicture first say whether the blocks it handed out
+//   last are freed.
+//   key@name: the answer "key" for calls that name a file called name (IsSupported,
+//   and GetPictureInfo and GetPicture given a file on disk).
 // Log lines:
 //   GetPluginInfo <n>
 //   IsSupported <file> buffer <first 4 bytes in hex> | IsSupported <file> handle
 //   GetPictureInfo <file or <memory>> <len> <flag>
 //   GetPicture <file or <memory>> <len> <flag> <info handle> <pixel handle> (hex, 0 if none)
+//   blocks freed | blocks kept (report-blocks)
+// Each load and release of the copy goes into "<its file name>.modules":
+//   attach <process id> | detach <process id>
 class TestPlugin {
 public:
     // Copies the test plug-in into folder under fileName (e.g. "png.spi") with these answers.
@@ -38,6 +49,8 @@ public:
     // The lines of the call log, empty if none.
     std::vector<std::string> Log() const;
     void ClearLog() const;
+    // The lines of the load and release record, empty if none.
+    std::vector<std::string> Loads() const;
     // The full path of the copy.
     const std::string& Path() const { return path_; }
 

@@ -350,6 +350,55 @@ TEST_F(TestPluginTest, CopiesAreIndependent) {
     EXPECT_EQ(second.Log().size(), 2u);
 }
 
+TEST_F(TestPluginTest, AnswersForOneFileStandForTheOthers) {
+    TestPlugin copy(folder_.Path(), "per-file.spi",
+                    {{"width", "4"}, {"width@b.tst", "9"}, {"supported@b.tst", "0"}});
+    const Loaded plugin(copy.Path());
+    SusiePictureInfo info{};
+    const struct {
+        const char* buf;
+        unsigned int flag;
+        long width;
+    } cases[] = {{"C:\\p\\a.tst", 0, 4}, {"C:\\p\\b.tst", 0, 9}, {"b.tst", 0, 9},
+                 {"C:\\b.tst\\c.tst", 0, 4}, {"b.tst", SPI_INPUT_MEMORY, 4}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(plugin.getPictureInfo()(c.buf, 5, c.flag, &info), SPI_SUCCESS) << c.buf;
+        EXPECT_EQ(info.width, c.width) << c.buf << " " << c.flag;
+    }
+    unsigned char head[2048] = {};
+    EXPECT_EQ(plugin.isSupported()("C:\\b.tst", reinterpret_cast<DWORD_PTR>(head)), 0);
+    EXPECT_EQ(plugin.isSupported()("C:\\a.tst", reinterpret_cast<DWORD_PTR>(head)), 1);
+}
+
+TEST_F(TestPluginTest, AnOverrunWrites600BytesIntoTheInformationBuffer) {
+    TestPlugin copy(folder_.Path(), "overrun.spi",
+                    {{"fault", "overrun"}, {"fault-in", "GetPluginInfo"}});
+    const Loaded plugin(copy.Path());
+    std::string buffer(700, '#');
+    EXPECT_EQ(plugin.getPluginInfo()(0, buffer.data(), 128), 4);
+    EXPECT_EQ(buffer, std::string("00IN\0", 5) + std::string(595, 'x') + std::string(100, '#'));
+}
+
+TEST_F(TestPluginTest, RecordsWhereItRanAndWhetherItsBlocksWereFreed) {
+    TestPlugin copy(folder_.Path(), "record.spi", {{"report-blocks", "1"}});
+    const std::string process = std::to_string(GetCurrentProcessId());
+    {
+        const Loaded plugin(copy.Path());
+        EXPECT_EQ(copy.Loads(), std::vector<std::string>{"attach " + process});
+        pictureOf(plugin); // its blocks freed
+        copy.ClearLog();
+        HLOCAL info = nullptr, pixels = nullptr;
+        ASSERT_EQ(plugin.getPicture()("a", 0, 0, &info, &pixels, nullptr, 0), SPI_SUCCESS);
+        EXPECT_EQ(copy.Log().at(0), "blocks freed");
+        copy.ClearLog();
+        pictureOf(plugin);
+        EXPECT_EQ(copy.Log().at(0), "blocks kept");
+        LocalFree(info);
+        LocalFree(pixels);
+    }
+    EXPECT_EQ(copy.Loads(), (std::vector<std::string>{"attach " + process, "detach " + process}));
+}
+
 TEST_F(TestPluginTest, VariantWithoutGetPluginInfo) {
     EXPECT_EQ(TestPlugin::NoGetPluginInfoPath().substr(1, 2), ":\\");
     const std::string path = folder_.PathOf("bare.spi");
