@@ -14,7 +14,7 @@ TPictureBlocks::~TPictureBlocks() {
     }
 }
 
-bool TPictureBlocks::Check(BitmapFileLayout& layout) const {
-    return infoBytes_ && pixelBytes_ &&
-           CheckBitmapInfo(infoBytes_, InfoSize(), PixelSize(), layout) == BitmapFileError::None;
+bool TPictureView::Check(BitmapFileLayout& layout) const {
+    return Info && Pixels &&
+           CheckBitmapInfo(Info, InfoSize, PixelSize, layout) == BitmapFileError::None;
 }

@@ -4,6 +4,19 @@
 #include <cstddef>
 #include <windows.h>
 
+// A decoded picture as bytes: the information block (header and colour
+// table) and the rows.
+struct TPictureView {
+    const unsigned char* Info = nullptr;
+    std::size_t InfoSize = 0;
+    const unsigned char* Pixels = nullptr;
+    std::size_t PixelSize = 0;
+
+    // Whether the header is honest about the blocks it came with, as a bitmap
+    // file's header must be about the file; layout is what it describes.
+    bool Check(BitmapFileLayout& layout) const;
+};
+
 // The two memory blocks of a picture that a plug-in decoded: the header and
 // colour table, and the rows. They are locked while this lives and freed with
 // it, the information block first, as the plug-in interface asks of a host.
@@ -19,9 +32,8 @@ public:
     const unsigned char* Pixels() const { return pixelBytes_; }
     std::size_t InfoSize() const { return infoBytes_ ? LocalSize(info_) : 0; }
     std::size_t PixelSize() const { return pixelBytes_ ? LocalSize(pixels_) : 0; }
-    // Whether the header is honest about the blocks it came with, as a bitmap
-    // file's header must be about the file; layout is what it describes.
-    bool Check(BitmapFileLayout& layout) const;
+    TPictureView View() const { return {Info(), InfoSize(), Pixels(), PixelSize()}; }
+    bool Check(BitmapFileLayout& layout) const { return View().Check(layout); }
 
 private:
     HLOCAL info_;

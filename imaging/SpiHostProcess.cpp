@@ -1,0 +1,254 @@
+#include "SpiHostProcess.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+const wchar_t* const HostProgram = L"spihost.exe";
+// How often a call that lets messages in asks whether to go on.
+const DWORD AskEvery = 100; // milliseconds
+const std::size_t RequestDataStep = std::size_t(64) << 10;
+
+// The host lies beside the program.
+std::wstring HostProgramPath() {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return HostProgram;
+        if (length < path.size()) {
+            const std::wstring program(path.data(), length);
+            return program.substr(0, program.find_last_of(L'\\') + 1) + HostProgram;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// The host inherits exactly the handles of its channel, nothing else of ours.
+class TInheritedHandles {
+public:
+    explicit TInheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+            list_ = list;
+            if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                           handles_.data(), handles_.size() * sizeof(HANDLE),
+                                           nullptr, nullptr))
+                Release();
+        }
+    }
+    TInheritedHandles(const TInheritedHandles&) = delete;
+    TInheritedHandles& operator=(const TInheritedHandles&) = delete;
+    ~TInheritedHandles() {
+        Release();
+        // No later program of ours inherits them.
+        for (HANDLE handle : handles_)
+            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    }
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+private:
+    void Release() {
+        if (list_)
+            DeleteProcThreadAttributeList(list_);
+        list_ = nullptr;
+    }
+
+    std::vector<HANDLE> handles_;
+    std::vector<unsigned char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// A job that ends the host when its last handle closes, that is at the
+// latest when this program ends, however it ends.
+HANDLE HostJob() {
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job)
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
+TSpiControl& ControlOf(const TSharedSection& section) {
+    return *reinterpret_cast<TSpiControl*>(section.Bytes());
+}
+} // namespace
+
+std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Start() {
+    std::unique_ptr<TSpiHostProcess> host(new TSpiHostProcess());
+    if (!host->Launch())
+        return nullptr;
+    return host;
+}
+
+bool TSpiHostProcess::Launch() {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    control_ = TSharedSection::Create(sizeof(TSpiControl), true);
+    requestReady_.reset(CreateEventW(&inherited, FALSE, FALSE, nullptr));
+    replyReady_.reset(CreateEventW(&inherited, FALSE, FALSE, nullptr));
+    HANDLE owner = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &owner,
+                    SYNCHRONIZE, TRUE, 0);
+    const TKernelHandle ownerHandle(owner);
+    if (!control_.Mapped() || !requestReady_ || !replyReady_ || !owner)
+        return false;
+
+    const TSpiHostHandles handles{control_.Handle(), requestReady_.get(), replyReady_.get(), owner};
+    const std::wstring program = HostProgramPath();
+    std::wstring command = L"\"" + program + L"\" " + SpiHostArguments(handles);
+    PROCESS_INFORMATION created{};
+    BOOL started = FALSE;
+    {
+        const TInheritedHandles inheritance({handles.Control, handles.RequestReady,
+                                             handles.ReplyReady, handles.Owner});
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.lpAttributeList = inheritance.List();
+        started = inheritance.List() &&
+                  CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                 CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                 &startup.StartupInfo, &created);
+    }
+    if (!started)
+        return false;
+    process_.reset(created.hProcess);
+    const TKernelHandle thread(created.hThread);
+    job_.reset(HostJob());
+    // Where jobs do not nest, the host runs without one and ends with this object only.
+    if (job_ && !AssignProcessToJobObject(job_.get(), process_.get()))
+        job_.reset();
+    ResumeThread(thread.get());
+    return true;
+}
+
+TSpiHostProcess::~TSpiHostProcess() {
+    End();
+}
+
+void TSpiHostProcess::End() {
+    if (process_)
+        TerminateProcess(process_.get(), 1);
+    process_.reset();
+    job_.reset();
+}
+
+TSpiRequest& TSpiHostProcess::NewRequest(TSpiCall call) {
+    request_ = TSpiRequest{};
+    request_.Call = call;
+    return request_;
+}
+
+unsigned char* TSpiHostProcess::RequestData(std::size_t first, std::size_t second) {
+    if (first > UINT32_MAX || second > UINT32_MAX - first)
+        return nullptr;
+    const std::size_t total = first + second;
+    if (!requestData_.Mapped() || !requestData_.Holds(0, total)) {
+        const std::size_t wanted = std::max(total, requestData_.Size() + requestData_.Size() / 2);
+        TSharedSection larger =
+            TSharedSection::Create((wanted / RequestDataStep + 1) * RequestDataStep);
+        const std::uint32_t inHost = larger.Mapped() ? ShareHandle(larger.Handle()) : 0;
+        if (!inHost)
+            return nullptr;
+        requestData_ = std::move(larger);
+        request_.DataSection = inHost;
+    }
+    request_.Parts[0] = static_cast<std::uint32_t>(first);
+    request_.Parts[1] = static_cast<std::uint32_t>(second);
+    return requestData_.Bytes();
+}
+
+std::uint32_t TSpiHostProcess::ShareHandle(HANDLE handle) const {
+    HANDLE inHost = nullptr;
+    if (!process_ || !DuplicateHandle(GetCurrentProcess(), handle, process_.get(), &inHost, 0,
+                                      FALSE, DUPLICATE_SAME_ACCESS))
+        return 0;
+    return HandleValue(inHost);
+}
+
+DWORD TSpiHostProcess::AwaitHost(DWORD milliseconds, bool messages) const {
+    const HANDLE awaited[] = {replyReady_.get(), process_.get()};
+    if (!messages)
+        return WaitForMultipleObjects(2, awaited, FALSE, milliseconds);
+    const DWORD woken = MsgWaitForMultipleObjects(2, awaited, FALSE, milliseconds, QS_ALLINPUT);
+    // Input counts once: the next wait is for input that comes after it.
+    if (woken == WAIT_OBJECT_0 + 2)
+        GetQueueStatus(QS_ALLINPUT);
+    return woken;
+}
+
+TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
+    if (!process_)
+        return TSpiFault::Crashed;
+    try {
+        std::memcpy(&ControlOf(control_).Request, &request_, sizeof request_);
+        SetEvent(requestReady_.get());
+        DWORD start = GetTickCount();
+        for (;;) {
+            const DWORD elapsed = GetTickCount() - start;
+            const DWORD left = elapsed < wait.Timeout ? wait.Timeout - elapsed : 0;
+            const bool asks = static_cast<bool>(wait.Abandon);
+            const DWORD woken = AwaitHost(asks ? std::min(left, AskEvery) : left, asks);
+            if (woken == WAIT_OBJECT_0) {
+                std::memcpy(&reply_, &ControlOf(control_).Reply, sizeof reply_);
+                if (reply_.Answer != TSpiAnswer::Progress) {
+                    if (TakeReplyData())
+                        return TSpiFault::None;
+                    End();
+                    return TSpiFault::Crashed;
+                }
+                // A plug-in that reports progress is at work.
+                NewRequest(TSpiCall::ProgressAnswer).Number =
+                    wait.Progress ? wait.Progress(reply_.Numerator, reply_.Denominator) : 0;
+                std::memcpy(&ControlOf(control_).Request, &request_, sizeof request_);
+                SetEvent(requestReady_.get());
+                start = GetTickCount();
+                continue;
+            }
+            if (woken == WAIT_OBJECT_0 + 1 || woken == WAIT_FAILED) {
+                End();
+                return TSpiFault::Crashed;
+            }
+            if (woken == WAIT_TIMEOUT && left == 0) {
+                End();
+                return TSpiFault::TimedOut;
+            }
+            if (asks && wait.Abandon()) {
+                End();
+                return TSpiFault::Abandoned;
+            }
+        }
+    } catch (...) {
+        // The host is still at the call; no one will take its answer.
+        End();
+        throw;
+    }
+}
+
+bool TSpiHostProcess::TakeReplyData() {
+    if (!reply_.DataSection)
+        return true;
+    HANDLE mine = nullptr;
+    if (!DuplicateHandle(process_.get(), HandleOf(reply_.DataSection), GetCurrentProcess(), &mine,
+                         0, FALSE, DUPLICATE_SAME_ACCESS))
+        return false;
+    replyData_ = TSharedSection(mine, false);
+    return replyData_.Mapped();
+}
+
+const unsigned char* TSpiHostProcess::ReplyData(std::size_t offset, std::size_t size) const {
+    return replyData_.Holds(offset, size) ? replyData_.Bytes() + offset : nullptr;
+}
+
+bool TSpiHostProcess::ReplyPicture(std::vector<unsigned char>& info, TPictureView& picture) const {
+    const unsigned char* infoBytes = ReplyData(0, reply_.InfoSize);
+    const unsigned char* pixels = ReplyData(reply_.PixelOffset, reply_.PixelSize);
+    if (!infoBytes || !pixels)
+        return false;
+    info.assign(infoBytes, infoBytes + reply_.InfoSize);
+    picture = TPictureView{info.data(), info.size(), pixels, reply_.PixelSize};
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "PictureBlocks.h"
+#include "SpiChannel.h"
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// How a call to a plug-in ended when the plug-in gave no answer.
+enum class TSpiFault {
+    None,      // it answered
+    Crashed,   // its host ended: the plug-in faulted, or could not be loaded again
+    TimedOut,  // no answer within the time a call may take
+    Abandoned, // the caller gave the call up while it waited
+};
+
+// What a call does while it waits for the host.
+struct TSpiWait {
+    DWORD Timeout = INFINITE; // milliseconds without an answer before the call is given up
+    // Asked when messages arrive and now and then; true gives the call up.
+    std::function<bool()> Abandon;
+    // GetPicture's progress callback, asked on the host's behalf.
+    std::function<int(int numerator, int denominator)> Progress;
+};
+
+// The plug-in host program, started beside this program and driven one
+// request at a time. It ends with this object.
+class TSpiHostProcess {
+public:
+    // nullptr when the host program cannot be started.
+    static std::unique_ptr<TSpiHostProcess> Start();
+    TSpiHostProcess(const TSpiHostProcess&) = delete;
+    TSpiHostProcess& operator=(const TSpiHostProcess&) = delete;
+    ~TSpiHostProcess();
+
+    // A request with every field zero but its call.
+    TSpiRequest& NewRequest(TSpiCall call);
+    // Room for the request's two parts of data, one after the other; nullptr
+    // when there is none to be had.
+    unsigned char* RequestData(std::size_t first, std::size_t second);
+    // A duplicate of the handle for the host; 0 when it cannot be made.
+    std::uint32_t ShareHandle(HANDLE handle) const;
+
+    // Sends the request and waits for the reply. Unless the plug-in
+    // answered, the host is ended and this object is of no further use.
+    TSpiFault Exchange(const TSpiWait& wait);
+    const TSpiReply& Reply() const { return reply_; }
+    // The reply's data at [offset, offset + size); nullptr unless the host
+    // shared all of it.
+    const unsigned char* ReplyData(std::size_t offset, std::size_t size) const;
+    // The picture of the reply: its information block copied into info, for
+    // the host could still write to what it shares, and its rows in place.
+    // False when the host shared less than it announced.
+    bool ReplyPicture(std::vector<unsigned char>& info, TPictureView& picture) const;
+
+private:
+    TSpiHostProcess() = default;
+    bool Launch();
+    // Waits for the reply event or the host's end, letting messages in when
+    // anyone is to be asked about them.
+    DWORD AwaitHost(DWORD milliseconds, bool messages) const;
+    bool TakeReplyData();
+    void End();
+
+    TSharedSection control_;
+    TKernelHandle requestReady_;
+    TKernelHandle replyReady_;
+    TKernelHandle process_;
+    TKernelHandle job_;
+    TSpiRequest request_{};
+    TSpiReply reply_{};
+    TSharedSection requestData_;
+    TSharedSection replyData_;
+};

@@ -1,0 +1,95 @@
+#include "HostChannel.h"
+#include <algorithm>
+#include <cstring>
+
+namespace {
+const std::size_t SectionStep = std::size_t(1) << 20;
+
+TSpiControl& ControlOf(const TSharedSection& section) {
+    return *reinterpret_cast<TSpiControl*>(section.Bytes());
+}
+} // namespace
+
+THostChannel::THostChannel(const TSpiHostHandles& handles)
+    : control_(handles.Control, true), requestReady_(handles.RequestReady),
+      replyReady_(handles.ReplyReady), owner_(handles.Owner) {
+    if (control_.Size() < sizeof(TSpiControl))
+        control_ = TSharedSection();
+}
+
+bool THostChannel::AwaitRequest() {
+    const HANDLE waited[] = {requestReady_.get(), owner_.get()};
+    if (WaitForMultipleObjects(2, waited, FALSE, INFINITE) != WAIT_OBJECT_0)
+        return false;
+    std::memcpy(&request_, &ControlOf(control_).Request, sizeof request_);
+    return true;
+}
+
+bool THostChannel::NextRequest() {
+    if (!AwaitRequest())
+        return false;
+    if (request_.DataSection)
+        requestData_ = TSharedSection(HandleOf(request_.DataSection), true);
+    reply_ = TSpiReply{};
+    const std::size_t total = std::size_t(request_.Parts[0]) + request_.Parts[1];
+    return total == 0 || (total >= request_.Parts[0] && requestData_.Holds(0, total));
+}
+
+const unsigned char* THostChannel::Part(int index) const {
+    if (request_.Parts[index] == 0)
+        return nullptr;
+    return requestData_.Bytes() + (index == 0 ? 0 : request_.Parts[0]);
+}
+
+std::string THostChannel::TextPart(int index) const {
+    const auto* text = reinterpret_cast<const char*>(Part(index));
+    return text ? std::string(text, strnlen(text, PartSize(index))) : std::string();
+}
+
+std::wstring THostChannel::WideTextPart(int index) const {
+    std::wstring text(PartSize(index) / sizeof(wchar_t), L'\0');
+    if (!text.empty())
+        std::memcpy(text.data(), Part(index), text.size() * sizeof(wchar_t));
+    return text.substr(0, text.find(L'\0'));
+}
+
+unsigned char* THostChannel::ReplyData(std::size_t size) {
+    if (size > kSpiLargestData)
+        return nullptr;
+    if (!replyData_.Holds(0, size)) {
+        // Grown by half again at least, so that a listing of ever larger
+        // pictures makes few new sections.
+        const std::size_t wanted = std::max(size, replyData_.Size() + replyData_.Size() / 2);
+        TSharedSection larger =
+            TSharedSection::Create((wanted + SectionStep - 1) / SectionStep * SectionStep);
+        if (!larger.Mapped())
+            return nullptr;
+        replyData_ = std::move(larger);
+        replyDataNew_ = true;
+    }
+    return replyData_.Bytes();
+}
+
+void THostChannel::Send() {
+    reply_.Answer = TSpiAnswer::Done;
+    reply_.DataSection = replyDataNew_ ? HandleValue(replyData_.Handle()) : 0;
+    replyDataNew_ = false;
+    std::memcpy(&ControlOf(control_).Reply, &reply_, sizeof reply_);
+    SetEvent(replyReady_.get());
+}
+
+int THostChannel::AskProgress(int numerator, int denominator) {
+    TSpiReply question{};
+    question.Answer = TSpiAnswer::Progress;
+    question.Numerator = numerator;
+    question.Denominator = denominator;
+    std::memcpy(&ControlOf(control_).Reply, &question, sizeof question);
+    SetEvent(replyReady_.get());
+    const TSpiRequest asked = request_;
+    // Without TSpi there is no one to decode for.
+    if (!AwaitRequest() || request_.Call != TSpiCall::ProgressAnswer)
+        ExitProcess(0);
+    const int answer = request_.Number;
+    request_ = asked;
+    return answer;
+}

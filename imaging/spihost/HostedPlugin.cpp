@@ -1,0 +1,198 @@
+#include "HostedPlugin.h"
+#include "GuardedBuffer.h"
+#include "PictureBlocks.h"
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace {
+// The first bytes of a file, zero-filled past its end, as IsSupported takes them.
+using TFileHead = std::array<char, 2048>;
+
+bool ReadHead(const std::wstring& fileName, TFileHead& head) {
+    const HANDLE opened = CreateFileW(fileName.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return false;
+    const TKernelHandle file(opened);
+    DWORD read = 0;
+    return ReadFile(file.get(), head.data(), static_cast<DWORD>(head.size()), &read, nullptr) !=
+           FALSE;
+}
+
+// The block a plug-in hands out for its picture's text, which no one reads.
+void FreeTextBlock(SusiePictureInfo& info) {
+    if (info.hInfo)
+        LocalFree(info.hInfo);
+    info.hInfo = nullptr;
+}
+
+int WINAPI RelayProgress(int numerator, int denominator, long channel) {
+    return reinterpret_cast<THostChannel*>(channel)->AskProgress(numerator, denominator);
+}
+
+template <class Entry> Entry EntryPoint(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                  : nullptr;
+}
+} // namespace
+
+void THostedPlugin::Serve() {
+    try {
+        switch (channel_.Request().Call) {
+        case TSpiCall::Load:
+            return Load();
+        case TSpiCall::Free:
+            return Free();
+        case TSpiCall::GetPluginInfo:
+            return GetPluginInfo();
+        case TSpiCall::IsSupported:
+            return IsSupported();
+        case TSpiCall::GetPictureInfo:
+            return GetPictureInfo();
+        case TSpiCall::GetPicture:
+            return GetPicture();
+        case TSpiCall::Decode:
+            return Decode();
+        case TSpiCall::ProgressAnswer:
+            break;
+        }
+        channel_.Reply().Result = SPI_OTHER_ERROR;
+    } catch (const std::bad_alloc&) {
+        channel_.Reply().Result = SPI_NO_MEMORY;
+    }
+}
+
+void THostedPlugin::Load() {
+    Free();
+    const std::wstring directory = channel_.WideTextPart(0);
+    if (!directory.empty())
+        SetCurrentDirectoryW(directory.c_str());
+    module_ = LoadLibraryA(channel_.TextPart(1).c_str());
+    getPluginInfo_ = EntryPoint<SusieGetPluginInfo>(module_, "GetPluginInfo");
+    isSupported_ = EntryPoint<SusieIsSupported>(module_, "IsSupported");
+    getPictureInfo_ = EntryPoint<SusieGetPictureInfo>(module_, "GetPictureInfo");
+    getPicture_ = EntryPoint<SusieGetPicture>(module_, "GetPicture");
+    channel_.Reply().Loaded = (module_ ? SpiModuleLoaded : 0) |
+                              (getPluginInfo_ ? SpiHasGetPluginInfo : 0) |
+                              (isSupported_ ? SpiHasIsSupported : 0) |
+                              (getPictureInfo_ ? SpiHasGetPictureInfo : 0) |
+                              (getPicture_ ? SpiHasGetPicture : 0);
+}
+
+void THostedPlugin::Free() {
+    if (module_)
+        FreeLibrary(module_);
+    module_ = nullptr;
+    getPluginInfo_ = nullptr;
+    isSupported_ = nullptr;
+    getPictureInfo_ = nullptr;
+    getPicture_ = nullptr;
+}
+
+void THostedPlugin::GetPluginInfo() {
+    const TSpiRequest& request = channel_.Request();
+    const std::size_t length = request.Length > 0 ? static_cast<std::size_t>(request.Length) : 0;
+    // The plug-in writes into a copy of the caller's buffer, which the
+    // caller gets back whole.
+    TGuardedBuffer buffer(length);
+    unsigned char* answer = length ? channel_.ReplyData(length) : nullptr;
+    if (!getPluginInfo_ || !buffer.Data() || (length && !answer))
+        return;
+    if (length)
+        std::memcpy(buffer.Data(), channel_.Part(0), std::min(length, channel_.PartSize(0)));
+    channel_.Reply().Result = getPluginInfo_(request.Number, buffer.Data(), request.Length);
+    if (length)
+        std::memcpy(answer, buffer.Data(), length);
+    channel_.Reply().InfoSize = static_cast<std::uint32_t>(length);
+}
+
+void THostedPlugin::IsSupported() {
+    // The host's duplicate of TSpi's file handle is the host's to close.
+    const TKernelHandle file(HandleOf(channel_.Request().FileHandle));
+    if (!isSupported_)
+        return;
+    const std::string name = channel_.TextPart(0);
+    const DWORD_PTR dw = file ? reinterpret_cast<DWORD_PTR>(file.get())
+                              : reinterpret_cast<DWORD_PTR>(channel_.Part(1));
+    channel_.Reply().Result = isSupported_(channel_.Part(0) ? name.c_str() : nullptr, dw);
+}
+
+LPCSTR THostedPlugin::Input() const {
+    return reinterpret_cast<LPCSTR>(channel_.Part(0));
+}
+
+void THostedPlugin::GetPictureInfo() {
+    const TSpiRequest& request = channel_.Request();
+    TSpiReply& reply = channel_.Reply();
+    reply.Result = SPI_NO_FUNCTION;
+    if (!getPictureInfo_)
+        return;
+    // The record as the caller holds it, whose text handle means nothing here.
+    const bool record = channel_.PartSize(1) == sizeof reply.Info;
+    if (record)
+        std::memcpy(&reply.Info, channel_.Part(1), sizeof reply.Info);
+    reply.Info.hInfo = nullptr;
+    reply.Result =
+        getPictureInfo_(Input(), request.Length, request.Flag, record ? &reply.Info : nullptr);
+    FreeTextBlock(reply.Info);
+}
+
+void THostedPlugin::GetPicture() {
+    const TSpiRequest& request = channel_.Request();
+    TSpiReply& reply = channel_.Reply();
+    reply.Result = SPI_NO_FUNCTION;
+    if (!getPicture_)
+        return;
+    HLOCAL info = nullptr;
+    HLOCAL pixels = nullptr;
+    const bool relay = request.Progress != 0;
+    reply.Result =
+        getPicture_(Input(), request.Length, request.Flag, &info, &pixels,
+                    relay ? RelayProgress : nullptr, relay ? reinterpret_cast<long>(&channel_) : 0);
+    if (reply.Result == SPI_SUCCESS)
+        reply.Result = SendPicture(info, pixels);
+}
+
+void THostedPlugin::Decode() {
+    TSpiReply& reply = channel_.Reply();
+    TFileHead head{};
+    if (!ReadHead(channel_.WideTextPart(0), head)) {
+        reply.Result = SPI_FILE_READ_ERROR;
+        return;
+    }
+    std::string path = channel_.TextPart(1);
+    if (!isSupported_ || isSupported_(path.c_str(), reinterpret_cast<DWORD_PTR>(head.data())) == 0) {
+        reply.Result = SPI_NOT_SUPPORT;
+        return;
+    }
+    reply.Result = SPI_NO_FUNCTION;
+    if (!getPicture_)
+        return;
+    HLOCAL info = nullptr;
+    HLOCAL pixels = nullptr;
+    reply.Result = getPicture_(path.c_str(), 0, SPI_INPUT_FILE, &info, &pixels, nullptr, 0);
+    if (reply.Result == SPI_SUCCESS)
+        reply.Result = SendPicture(info, pixels);
+}
+
+int THostedPlugin::SendPicture(HLOCAL info, HLOCAL pixels) {
+    const TPictureBlocks blocks(info, pixels);
+    const std::size_t pixelOffset = (blocks.InfoSize() + 15) / 16 * 16;
+    if (pixelOffset > kSpiLargestData || blocks.PixelSize() > kSpiLargestData - pixelOffset)
+        return SPI_NO_MEMORY;
+    unsigned char* data = channel_.ReplyData(pixelOffset + blocks.PixelSize());
+    if (!data)
+        return SPI_NO_MEMORY;
+    if (blocks.Info())
+        std::memcpy(data, blocks.Info(), blocks.InfoSize());
+    if (blocks.Pixels())
+        std::memcpy(data + pixelOffset, blocks.Pixels(), blocks.PixelSize());
+    TSpiReply& reply = channel_.Reply();
+    reply.InfoSize = static_cast<std::uint32_t>(blocks.InfoSize());
+    reply.PixelOffset = static_cast<std::uint32_t>(pixelOffset);
+    reply.PixelSize = static_cast<std::uint32_t>(blocks.PixelSize());
+    return SPI_SUCCESS;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "HostChannel.h"
+#include "Susie.h"
+
+// The plug-in library the host has loaded, and the calls it serves for TSpi.
+class THostedPlugin {
+public:
+    explicit THostedPlugin(THostChannel& channel) : channel_(channel) {}
+    THostedPlugin(const THostedPlugin&) = delete;
+    THostedPlugin& operator=(const THostedPlugin&) = delete;
+
+    // Answers the channel's request into its reply.
+    void Serve();
+
+private:
+    void Load();
+    void Free();
+    void GetPluginInfo();
+    void IsSupported();
+    void GetPictureInfo();
+    void GetPicture();
+    void Decode();
+    // The plug-in's picture into the reply's data; the blocks are freed.
+    int SendPicture(HLOCAL info, HLOCAL pixels);
+    // The request's first part as GetPictureInfo and GetPicture take it.
+    LPCSTR Input() const;
+
+    THostChannel& channel_;
+    HMODULE module_ = nullptr;
+    SusieGetPluginInfo getPluginInfo_ = nullptr;
+    SusieIsSupported isSupported_ = nullptr;
+    SusieGetPictureInfo getPictureInfo_ = nullptr;
+    SusieGetPicture getPicture_ = nullptr;
+};
