@@ -1,213 +1,295 @@
+// Loading and releasing the plug-in, and the interface's four calls.
 #include "Spi.h"
 #include "classes/ComponentPalette.h"
 #include "dialogs/Dialogs.h"
-#include "graphics/Bitmap.h"
-#include "graphics/BitmapFileFormat.h"
-#include "classes/FileStream.h"
-#include "PictureBlocks.h"
-#include "sysutils/Exceptions.h"
 #include "sysutils/SysUtils.h"
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <limits>
-#include <new>
+#include <cstring>
 #include <vector>
 
 namespace {
-// The first bytes of a file, zero-filled past its end, as IsSupported takes them.
-using TFileHead = std::array<char, 2048>;
-
-// A file as a plug-in is given it: by its ANSI path when that names exactly
-// this file, else as its bytes, read here by the exact name.
-class TPluginInput {
-public:
-    explicit TPluginInput(const std::wstring& fileName)
-        : fileName_(fileName), onDisk_(ExactAnsi(fileName, path_)) {}
-
-    // Reads the bytes a plug-in is given in memory; false when the file
-    // cannot be read.
-    bool ReadBytes();
-    // The file's first bytes; false when the file cannot be read.
-    bool ReadHead(TFileHead& head) const;
-
-    char* Buffer() { return onDisk_ ? path_.data() : bytes_.data(); }
-    long Length() const { return onDisk_ ? 0 : length_; }
-    unsigned Flag() const { return onDisk_ ? SPI_INPUT_FILE : SPI_INPUT_MEMORY; }
-    // The name IsSupported is given. Plug-ins look at its extension; a file
-    // in memory gets one that no file can have ("|" is never part of a
-    // name), so that a plug-in opening it reads no other file.
-    char* Name();
-
-private:
-    std::wstring fileName_;
-    std::string path_;
-    bool onDisk_;
-    // Never empty, so that even an empty file is given as a valid address.
-    std::vector<char> bytes_ = std::vector<char>(1);
-    long length_ = 0;
-    std::string memoryName_;
-};
-
-bool TPluginInput::ReadBytes() {
-    if (onDisk_)
-        return true;
-    try {
-        TFileStream file(fileName_, TFileMode::OpenRead);
-        const std::int64_t size = file.Size();
-        if (size > std::numeric_limits<long>::max())
-            return false;
-        bytes_.resize(static_cast<size_t>(size) + 1);
-        length_ = static_cast<long>(file.Read(bytes_.data(), static_cast<size_t>(size)));
-        return true;
-    } catch (const Exception&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-bool TPluginInput::ReadHead(TFileHead& head) const {
-    if (!onDisk_) {
-        std::copy_n(bytes_.begin(), std::min(static_cast<size_t>(length_), head.size()),
-                    head.begin());
-        return true;
-    }
-    try {
-        TFileStream file(fileName_, TFileMode::OpenRead);
-        file.Read(head.data(), head.size());
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-char* TPluginInput::Name() {
-    if (onDisk_)
-        return path_.data();
-    const size_t dot = fileName_.find_last_of(L'.');
-    std::string extension;
-    if (dot == std::wstring::npos || fileName_.find(L'\\', dot) != std::wstring::npos ||
-        !ExactAnsi(fileName_.substr(dot), extension))
-        extension.clear();
-    memoryName_ = "|" + extension;
-    return memoryName_.data();
-}
-
-// Copies a decoded picture into the bitmap, if its header can be honest
-// about the blocks it came with.
-bool CopyPicture(TBitmap& bitmap, const TPictureBlocks& blocks, BitmapFileLayout& layout) {
-    if (!blocks.Check(layout))
-        return false;
-    // A picture of the same size that sets every pixel goes into the same
-    // true-colour pixels, which saves touching new pages. Any other starts
-    // fresh: a palette or fewer bits would bend its colours, and RLE data
-    // that skips pixels would leave the previous picture showing there.
-    const bool trueColour = bitmap.PixelFormat() == TPixelFormat::pf24bit ||
-                            bitmap.PixelFormat() == TPixelFormat::pf32bit;
-    const bool setsEveryPixel = layout.Compression == BitmapCompression::Rgb ||
-                                layout.Compression == BitmapCompression::BitFields;
-    if (!trueColour || !setsEveryPixel || bitmap.Width() != layout.Width ||
-        bitmap.Height() != layout.Height)
-        bitmap.Assign(TBitmap());
-    bitmap.SetSize(layout.Width, layout.Height);
-    // Rows stored top-down come out the right way up; GDI reads the header's sign.
-    return SetDIBits(bitmap.Canvas().Handle(), bitmap.Handle(), 0, layout.Height, blocks.Pixels(),
-                     reinterpret_cast<const BITMAPINFO*>(blocks.Info()), DIB_RGB_COLORS) != 0;
-}
+// The first bytes of a file that IsSupported's buffer form gives.
+const std::size_t FileHeadSize = 2048;
 
 void ReportNotLoaded(const char* function) {
     ShowMessage(std::string("PluginがLoadされていません(") + function + ")");
+}
+
+std::wstring CurrentDirectory() {
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring directory(length, L'\0');
+    const DWORD written = GetCurrentDirectoryW(length, directory.data());
+    directory.resize(written < length ? written : 0);
+    return directory;
+}
+
+std::size_t TextBytes(const char* text) {
+    return text ? std::strlen(text) + 1 : 0;
+}
+
+// What buf holds for GetPictureInfo and GetPicture: a file's name, or len
+// bytes of the file in memory.
+std::size_t InputBytes(const char* buf, long len, unsigned int flag) {
+    if ((flag & SPI_INPUT_MASK) == SPI_INPUT_MEMORY)
+        return buf && len > 0 ? static_cast<std::size_t>(len) : 0;
+    return TextBytes(buf);
+}
+
+// A local block of the kind plug-ins hand out, holding a copy of the bytes.
+HLOCAL LocalCopy(const unsigned char* bytes, std::size_t size) {
+    // cppcheck-suppress LocalAllocCalled
+    const HLOCAL block = LocalAlloc(LMEM_MOVEABLE, size ? size : 1);
+    void* target = block ? LocalLock(block) : nullptr;
+    if (!target) {
+        if (block)
+            LocalFree(block);
+        return nullptr;
+    }
+    if (size)
+        std::memcpy(target, bytes, size);
+    LocalUnlock(block);
+    return block;
+}
+
+void CopyInto(unsigned char* data, const void* bytes, std::size_t size) {
+    if (size)
+        std::memcpy(data, bytes, size);
 }
 } // namespace
 
 TSpi::TSpi(TComponent* owner) : TComponent(owner) {}
 
 TSpi::~TSpi() {
-    if (PluginLoaded())
-        FreeSpi();
+    // Whoever asked to be told about waits may be going too.
+    OnWaiting = nullptr;
+    FreeSpi();
 }
 
 void TSpi::LoadSpi(const std::string& fileName) {
-    if (PluginLoaded())
-        FreeSpi();
-    FModule = LoadLibraryA(fileName.c_str());
-    auto entry = [this](const char* name) {
-        return FModule ? reinterpret_cast<void*>(GetProcAddress(FModule, name)) : nullptr;
-    };
-    FGetPluginInfo = reinterpret_cast<SusieGetPluginInfo>(entry("GetPluginInfo"));
-    FIsSupported = reinterpret_cast<SusieIsSupported>(entry("IsSupported"));
-    FGetPictureInfo = reinterpret_cast<SusieGetPictureInfo>(entry("GetPictureInfo"));
-    FGetPicture = reinterpret_cast<SusieGetPicture>(entry("GetPicture"));
+    FLastFault = TSpiFault::None;
+    // The plug-in loaded before is released in the same host, which then
+    // serves this one.
+    FFileName = fileName;
+    FDirectory = CurrentDirectory();
+    FLoaded = FHost || StartHost() ? LoadIntoHost() : 0;
 }
 
 void TSpi::FreeSpi() {
-    if (FModule)
-        FreeLibrary(FModule);
-    FModule = nullptr;
+    FLastFault = TSpiFault::None;
+    if (FHost && PluginLoaded()) {
+        // The library is released before its host goes.
+        FHost->NewRequest(TSpiCall::Free);
+        Answered(*FHost, Waiting());
+    }
+    FHost.reset();
+    FLoaded = 0;
+}
+
+bool TSpi::StartHost() {
+    FHost = TSpiHostProcess::Start();
+    return FHost != nullptr;
+}
+
+std::uint32_t TSpi::LoadIntoHost() {
+    const std::size_t directoryBytes = (FDirectory.size() + 1) * sizeof(wchar_t);
+    const std::size_t nameBytes = FFileName.size() + 1;
+    FHost->NewRequest(TSpiCall::Load);
+    unsigned char* data = FHost->RequestData(directoryBytes, nameBytes);
+    if (!data)
+        return 0;
+    CopyInto(data, FDirectory.c_str(), directoryBytes);
+    CopyInto(data + directoryBytes, FFileName.c_str(), nameBytes);
+    return Answered(*FHost, Waiting()) ? FHost->Reply().Loaded : 0;
+}
+
+TSpiHostProcess* TSpi::HostFor(const char* function, std::uint32_t entryPoint) {
+    FLastFault = TSpiFault::None;
+    if (!PluginLoaded()) {
+        ReportNotLoaded(function);
+        return nullptr;
+    }
+    return Has(entryPoint) ? Host() : nullptr;
+}
+
+TSpiHostProcess* TSpi::Host() {
+    if (FHost)
+        return FHost.get();
+    // After a fault: a new host, and the same plug-in in it.
+    if (!StartHost() || LoadIntoHost() != FLoaded) {
+        FHost.reset();
+        if (FLastFault == TSpiFault::None)
+            FLastFault = TSpiFault::Crashed;
+        return nullptr;
+    }
+    return FHost.get();
+}
+
+bool TSpi::Answered(TSpiHostProcess& host, const TSpiWait& wait) {
+    FLastFault = host.Exchange(wait);
+    if (FLastFault == TSpiFault::None)
+        return true;
+    FHost.reset();
+    return false;
+}
+
+int TSpi::FaultResult() const {
+    return FLastFault == TSpiFault::Abandoned ? SPI_ABORT : SPI_OTHER_ERROR;
+}
+
+TSpiWait TSpi::Waiting() {
+    TSpiWait wait;
+    wait.Timeout = FTimeout;
+    if (OnWaiting)
+        wait.Abandon = [this, waiting = OnWaiting] {
+            bool abandon = false;
+            waiting(this, abandon);
+            return abandon;
+        };
+    return wait;
 }
 
 int TSpi::GetPluginInfo(int infono, char* buf, int buflen) {
-    if (!PluginLoaded()) {
-        ReportNotLoaded("GetPluginInfo");
+    TSpiHostProcess* host = HostFor("GetPluginInfo", SpiHasGetPluginInfo);
+    if (!host)
         return 0;
-    }
-    return FGetPluginInfo ? FGetPluginInfo(infono, buf, buflen) : 0;
+    TSpiRequest& request = host->NewRequest(TSpiCall::GetPluginInfo);
+    request.Number = infono;
+    request.Length = buflen;
+    const std::size_t size = buf && buflen > 0 ? static_cast<std::size_t>(buflen) : 0;
+    unsigned char* data = host->RequestData(size, 0);
+    if (!data)
+        return 0;
+    CopyInto(data, buf, size);
+    if (!Answered(*host, Waiting()))
+        return 0;
+    const unsigned char* answer = host->ReplyData(0, size);
+    if (answer && host->Reply().InfoSize == size)
+        CopyInto(reinterpret_cast<unsigned char*>(buf), answer, size);
+    return host->Reply().Result;
 }
 
 int TSpi::IsSupported(char* filename, unsigned long dw) {
-    if (!PluginLoaded()) {
-        ReportNotLoaded("IsSpported");
+    TSpiHostProcess* host = HostFor("IsSpported", SpiHasIsSupported);
+    if (!host)
         return 0;
-    }
-    return FIsSupported ? FIsSupported(filename, dw) : 0;
+    TSpiRequest& request = host->NewRequest(TSpiCall::IsSupported);
+    // A high word of zero makes dw a file handle, which the host needs a copy of.
+    const bool fileHandle = HIWORD(dw) == 0;
+    if (fileHandle)
+        request.FileHandle = host->ShareHandle(reinterpret_cast<HANDLE>(dw));
+    const std::size_t nameBytes = TextBytes(filename);
+    const std::size_t headBytes = fileHandle ? 0 : FileHeadSize;
+    unsigned char* data = host->RequestData(nameBytes, headBytes);
+    if (!data)
+        return 0;
+    CopyInto(data, filename, nameBytes);
+    CopyInto(data + nameBytes, reinterpret_cast<const void*>(dw), headBytes);
+    return Answered(*host, Waiting()) ? host->Reply().Result : 0;
 }
 
 int TSpi::GetPictureInfo(char* buf, long len, unsigned int flag, PictureInfo* lpInfo) {
-    if (!PluginLoaded()) {
-        ReportNotLoaded("GetPictureInfo");
+    TSpiHostProcess* host = HostFor("GetPictureInfo", SpiHasGetPictureInfo);
+    if (!host)
         return -1;
+    TSpiRequest& request = host->NewRequest(TSpiCall::GetPictureInfo);
+    request.Length = len;
+    request.Flag = flag;
+    const std::size_t inputBytes = InputBytes(buf, len, flag);
+    unsigned char* data = host->RequestData(inputBytes, 0);
+    if (!data)
+        return SPI_NO_MEMORY;
+    CopyInto(data, buf, inputBytes);
+    return AnswerRecord(*host, lpInfo);
+}
+
+int TSpi::GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo) {
+    TSpiHostProcess* host = HostFor("GetPictureInfo", SpiHasGetPictureInfo);
+    if (!host)
+        return -1;
+    if (!RequestFile(*host, TSpiCall::Describe, fileName))
+        return SPI_NO_MEMORY;
+    return AnswerRecord(*host, lpInfo);
+}
+
+int TSpi::AnswerRecord(TSpiHostProcess& host, PictureInfo* lpInfo) {
+    // The plug-in gets the record as it stands: one that fails may leave it so.
+    TSpiRequest& request = host.Request();
+    request.HasInfo = lpInfo != nullptr;
+    if (lpInfo)
+        request.Info = *lpInfo;
+    if (!Answered(host, Waiting()))
+        return FaultResult();
+    if (lpInfo) {
+        // A text block the plug-in handed out lives in the host, which freed it.
+        const HLOCAL text = lpInfo->hInfo;
+        *lpInfo = host.Reply().Info;
+        lpInfo->hInfo = text;
     }
-    return FGetPictureInfo ? FGetPictureInfo(buf, len, flag, lpInfo) : -1;
+    return host.Reply().Result;
+}
+
+bool TSpi::RequestFile(TSpiHostProcess& host, TSpiCall call, const std::wstring& fileName) {
+    // By its ANSI path when that names exactly this file; else in memory,
+    // under a name no file can have ("|" is never part of one) that keeps the
+    // extension plug-ins look at, so that a plug-in that opens it reads no other file.
+    std::string name;
+    const bool onDisk = ExactAnsi(fileName, name);
+    if (!onDisk) {
+        const std::size_t dot = fileName.find_last_of(L'.');
+        std::string extension;
+        if (dot == std::wstring::npos || fileName.find(L'\\', dot) != std::wstring::npos ||
+            !ExactAnsi(fileName.substr(dot), extension))
+            extension.clear();
+        name = "|" + extension;
+    }
+    host.NewRequest(call).Flag = onDisk ? SPI_INPUT_FILE : SPI_INPUT_MEMORY;
+    const std::size_t fileNameBytes = (fileName.size() + 1) * sizeof(wchar_t);
+    const std::size_t nameBytes = name.size() + 1;
+    unsigned char* data = host.RequestData(fileNameBytes, nameBytes);
+    if (!data)
+        return false;
+    CopyInto(data, fileName.c_str(), fileNameBytes);
+    CopyInto(data + fileNameBytes, name.c_str(), nameBytes);
+    return true;
 }
 
 int TSpi::GetPicture(char* buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
                      SusieProgressCallback lpPrgressCallback, long lData) {
-    if (!PluginLoaded()) {
-        ReportNotLoaded("GetPicture");
+    TSpiHostProcess* host = HostFor("GetPicture", SpiHasGetPicture);
+    if (!host)
         return -1;
+    TSpiRequest& request = host->NewRequest(TSpiCall::GetPicture);
+    request.Length = len;
+    request.Flag = flag;
+    request.Progress = lpPrgressCallback != nullptr;
+    const std::size_t inputBytes = InputBytes(buf, len, flag);
+    unsigned char* data = host->RequestData(inputBytes, 0);
+    if (!data)
+        return SPI_NO_MEMORY;
+    CopyInto(data, buf, inputBytes);
+    TSpiWait wait = Waiting();
+    if (lpPrgressCallback)
+        wait.Progress = [lpPrgressCallback, lData](int numerator, int denominator) {
+            return lpPrgressCallback(numerator, denominator, lData);
+        };
+    if (!Answered(*host, wait))
+        return FaultResult();
+    if (host->Reply().Result != SPI_SUCCESS)
+        return host->Reply().Result;
+    std::vector<unsigned char> info;
+    TPictureView picture;
+    if (!host->ReplyPicture(info, picture))
+        return SPI_MEMORY_ERROR;
+    HLOCAL infoBlock = LocalCopy(picture.Info, picture.InfoSize);
+    HLOCAL pixelBlock = LocalCopy(picture.Pixels, picture.PixelSize);
+    if (!infoBlock || !pixelBlock || !pHBInfo || !pHBm) {
+        for (HLOCAL block : {infoBlock, pixelBlock})
+            if (block)
+                LocalFree(block);
+        return SPI_NO_MEMORY;
     }
-    return FGetPicture ? FGetPicture(buf, len, flag, pHBInfo, pHBm, lpPrgressCallback, lData) : -1;
-}
-
-int TSpi::GetBitmap(TBitmap* bitmap, const std::wstring& fileName, int* bitCount) {
-    TPluginInput input(fileName);
-    // Plug-ins are given the file's first bytes: some fail on a file handle.
-    TFileHead head{};
-    if (!input.ReadBytes() || !input.ReadHead(head))
-        return SPI_FILE_READ_ERROR;
-    if (IsSupported(input.Name(), reinterpret_cast<unsigned long>(head.data())) == 0)
-        return SPI_NOT_SUPPORT;
-    HLOCAL info = nullptr;
-    HLOCAL pixels = nullptr;
-    const int result =
-        GetPicture(input.Buffer(), input.Length(), input.Flag(), &info, &pixels, nullptr, 0);
-    if (result != SPI_SUCCESS)
-        return result;
-    const TPictureBlocks blocks(info, pixels);
-    BitmapFileLayout layout;
-    if (!CopyPicture(*bitmap, blocks, layout))
-        return SPI_OUT_OF_ORDER;
-    if (bitCount)
-        *bitCount = layout.BitCount;
+    *pHBInfo = infoBlock;
+    *pHBm = pixelBlock;
     return SPI_SUCCESS;
-}
-
-int TSpi::GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo) {
-    TPluginInput input(fileName);
-    if (!input.ReadBytes())
-        return SPI_FILE_READ_ERROR;
-    return GetPictureInfo(input.Buffer(), input.Length(), input.Flag(), lpInfo);
 }
 
 namespace Spi {

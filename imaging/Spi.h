@@ -1,7 +1,11 @@
 #pragma once
 
 #include "classes/Component.h"
+#include "SpiHostProcess.h"
 #include "Susie.h"
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 class TBitmap;
@@ -9,16 +13,25 @@ class TBitmap;
 // Hosts one import plug-in at a time: loads the library by name, forwards
 // the interface's four calls to it, and turns a picture it decodes into a
 // bitmap. A call while no plug-in is loaded says so in a message box.
+//
+// The plug-in runs in a host process of its own (spihost.exe, beside the
+// program), which lives while the plug-in is loaded: a plug-in that faults,
+// hangs or corrupts memory ends that process, never this one. The call that
+// met the fault fails as the plug-in's own failure would; the next call
+// starts the host afresh.
 class TSpi : public TComponent {
 public:
     using PictureInfo = SusiePictureInfo;
+    // Asked while a call waits for the plug-in, when messages arrive and now
+    // and then; setting abandon gives the call up at once.
+    using TWaitingEvent = std::function<void(TObject* sender, bool& abandon)>;
 
     explicit TSpi(TComponent* owner);
     ~TSpi() override;
 
     void LoadSpi(const std::string& fileName);
     void FreeSpi();
-    bool PluginLoaded() const { return FModule != nullptr; }
+    bool PluginLoaded() const { return (FLoaded & SpiModuleLoaded) != 0; }
 
     int GetPluginInfo(int infono, char* buf, int buflen);
     int IsSupported(char* filename, unsigned long dw);
@@ -27,8 +40,8 @@ public:
                    SusieProgressCallback lpPrgressCallback, long lData);
 
     // The plug-in reads a file by its ANSI path only when that names exactly
-    // this file; any other file is read here by its exact name and handed
-    // over in memory, which every "00IN" plug-in accepts.
+    // this file; any other file is read by its exact name (in the host) and
+    // handed over in memory, which every "00IN" plug-in accepts.
 
     // Decodes the file into the bitmap; 0 on success, else the plug-in's
     // error code. On failure the bitmap keeps what it held. On success
@@ -37,12 +50,44 @@ public:
     // Fills the record from the file; the plug-in's result.
     int GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo);
 
+    // How the last call ended when the plug-in gave no answer.
+    TSpiFault LastFault() const { return FLastFault; }
+    // Milliseconds a call may wait for the plug-in's answer; longer counts as
+    // a plug-in that hangs.
+    DWORD Timeout() const { return FTimeout; }
+    void SetTimeout(DWORD milliseconds) { FTimeout = milliseconds; }
+
+    TWaitingEvent OnWaiting;
+
 private:
-    HMODULE FModule = nullptr;
-    SusieGetPluginInfo FGetPluginInfo = nullptr;
-    SusieIsSupported FIsSupported = nullptr;
-    SusieGetPictureInfo FGetPictureInfo = nullptr;
-    SusieGetPicture FGetPicture = nullptr;
+    // The host for a call of the entry point; nullptr when the call cannot
+    // be made, after saying so when no plug-in is loaded.
+    TSpiHostProcess* HostFor(const char* function, std::uint32_t entryPoint);
+    // The host with the plug-in loaded, started afresh after a fault;
+    // nullptr when that fails.
+    TSpiHostProcess* Host();
+    bool StartHost();
+    // Loads FFileName into the running host; what it found (FLoaded's bits).
+    std::uint32_t LoadIntoHost();
+    // Sends the host's request and waits; false (the host gone) unless the plug-in answered.
+    bool Answered(TSpiHostProcess& host, const TSpiWait& wait);
+    TSpiWait Waiting();
+    // A request about a file the host reads for the plug-in; false when it
+    // does not fit.
+    static bool RequestFile(TSpiHostProcess& host, TSpiCall call, const std::wstring& fileName);
+    // Sends the host's request with the caller's record and hands the
+    // plug-in's record back; GetPictureInfo's result.
+    int AnswerRecord(TSpiHostProcess& host, PictureInfo* lpInfo);
+    // What a call that met a fault returns in place of the plug-in's error.
+    int FaultResult() const;
+    bool Has(std::uint32_t entryPoint) const { return (FLoaded & entryPoint) != 0; }
+
+    std::string FFileName;
+    std::wstring FDirectory;     // the current directory when it was loaded
+    std::uint32_t FLoaded = 0;   // SpiModuleLoaded and the entry points found
+    std::unique_ptr<TSpiHostProcess> FHost;
+    TSpiFault FLastFault = TSpiFault::None;
+    DWORD FTimeout = 30000;
 };
 
 namespace Spi {

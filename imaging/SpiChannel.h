@@ -32,14 +32,19 @@ enum class TSpiCall : std::uint32_t {
     // Data: the file name (with its NUL), then the file's first 2 KB unless
     // FileHandle holds the host's duplicate of a file handle.
     IsSupported,
-    // Length, Flag; data: the file name (with its NUL) or the memory image.
+    // Length, Flag, Info; data: the file name (with its NUL) or the memory image.
     GetPictureInfo,
     // Length, Flag, Progress; data as for GetPictureInfo; reply data: the picture.
     GetPicture,
     // A file read into a picture as GetBitmap reads it: IsSupported on its
-    // first 2 KB, then GetPicture. Data: the file's exact name (UTF-16, with
-    // its NUL), its ANSI path (with its NUL). Reply data: the picture.
+    // first 2 KB, then GetPicture; the host reads the file. Flag: whether the
+    // plug-in gets the file on disk or in memory. Data: the file's exact name
+    // (UTF-16, with its NUL), the name the plug-in is given (ANSI, with its
+    // NUL: the path on disk, or a name for the file in memory). Reply data:
+    // the picture.
     Decode,
+    // GetPictureInfo of a file the host reads; Flag, Info and data as for Decode.
+    Describe,
     // The answer of TSpi's progress callback, in Number.
     ProgressAnswer,
 };
@@ -52,6 +57,8 @@ struct TSpiRequest {
     std::uint32_t Flag;
     std::uint32_t FileHandle;  // IsSupported's handle form; 0 for its buffer form
     std::uint32_t Progress;    // non-zero: GetPicture gets a callback that asks TSpi's
+    std::uint32_t HasInfo;     // GetPictureInfo, Describe: Info holds the caller's record
+    SusiePictureInfo Info;
     std::uint32_t DataSection; // the host's handle of a new data section; 0: the last one
     std::uint32_t Parts[2];    // bytes of the data's two parts, one after the other
 };

@@ -36,6 +36,7 @@ public:
 
     // A request with every field zero but its call.
     TSpiRequest& NewRequest(TSpiCall call);
+    TSpiRequest& Request() { return request_; }
     // Room for the request's two parts of data, one after the other; nullptr
     // when there is none to be had.
     unsigned char* RequestData(std::size_t first, std::size_t second);

@@ -1,27 +1,12 @@
 #include "HostedPlugin.h"
 #include "GuardedBuffer.h"
+#include "HostedFile.h"
 #include "PictureBlocks.h"
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 
 namespace {
-// The first bytes of a file, zero-filled past its end, as IsSupported takes them.
-using TFileHead = std::array<char, 2048>;
-
-bool ReadHead(const std::wstring& fileName, TFileHead& head) {
-    const HANDLE opened = CreateFileW(fileName.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
-        return false;
-    const TKernelHandle file(opened);
-    DWORD read = 0;
-    return ReadFile(file.get(), head.data(), static_cast<DWORD>(head.size()), &read, nullptr) !=
-           FALSE;
-}
-
 // The block a plug-in hands out for its picture's text, which no one reads.
 void FreeTextBlock(SusiePictureInfo& info) {
     if (info.hInfo)
@@ -56,6 +41,8 @@ void THostedPlugin::Serve() {
             return GetPicture();
         case TSpiCall::Decode:
             return Decode();
+        case TSpiCall::Describe:
+            return DescribeFile();
         case TSpiCall::ProgressAnswer:
             break;
         }
@@ -125,18 +112,19 @@ LPCSTR THostedPlugin::Input() const {
 }
 
 void THostedPlugin::GetPictureInfo() {
+    Describe(Input(), channel_.Request().Length, channel_.Request().Flag);
+}
+
+void THostedPlugin::Describe(LPCSTR input, long length, unsigned int flag) {
     const TSpiRequest& request = channel_.Request();
     TSpiReply& reply = channel_.Reply();
     reply.Result = SPI_NO_FUNCTION;
     if (!getPictureInfo_)
         return;
     // The record as the caller holds it, whose text handle means nothing here.
-    const bool record = channel_.PartSize(1) == sizeof reply.Info;
-    if (record)
-        std::memcpy(&reply.Info, channel_.Part(1), sizeof reply.Info);
+    reply.Info = request.Info;
     reply.Info.hInfo = nullptr;
-    reply.Result =
-        getPictureInfo_(Input(), request.Length, request.Flag, record ? &reply.Info : nullptr);
+    reply.Result = getPictureInfo_(input, length, flag, request.HasInfo ? &reply.Info : nullptr);
     FreeTextBlock(reply.Info);
 }
 
@@ -158,13 +146,13 @@ void THostedPlugin::GetPicture() {
 
 void THostedPlugin::Decode() {
     TSpiReply& reply = channel_.Reply();
-    TFileHead head{};
-    if (!ReadHead(channel_.WideTextPart(0), head)) {
+    THostedFile file(channel_);
+    if (!file.Read()) {
         reply.Result = SPI_FILE_READ_ERROR;
         return;
     }
-    std::string path = channel_.TextPart(1);
-    if (!isSupported_ || isSupported_(path.c_str(), reinterpret_cast<DWORD_PTR>(head.data())) == 0) {
+    if (!isSupported_ ||
+        isSupported_(file.Name(), reinterpret_cast<DWORD_PTR>(file.Head())) == 0) {
         reply.Result = SPI_NOT_SUPPORT;
         return;
     }
@@ -173,9 +161,19 @@ void THostedPlugin::Decode() {
         return;
     HLOCAL info = nullptr;
     HLOCAL pixels = nullptr;
-    reply.Result = getPicture_(path.c_str(), 0, SPI_INPUT_FILE, &info, &pixels, nullptr, 0);
+    reply.Result =
+        getPicture_(file.Buffer(), file.Length(), file.Flag(), &info, &pixels, nullptr, 0);
     if (reply.Result == SPI_SUCCESS)
         reply.Result = SendPicture(info, pixels);
+}
+
+void THostedPlugin::DescribeFile() {
+    THostedFile file(channel_);
+    if (!file.Read()) {
+        channel_.Reply().Result = SPI_FILE_READ_ERROR;
+        return;
+    }
+    Describe(file.Buffer(), file.Length(), file.Flag());
 }
 
 int THostedPlugin::SendPicture(HLOCAL info, HLOCAL pixels) {

@@ -21,6 +21,9 @@ private:
     void GetPictureInfo();
     void GetPicture();
     void Decode();
+    void DescribeFile();
+    // GetPictureInfo with the request's record.
+    void Describe(LPCSTR input, long length, unsigned int flag);
     // The plug-in's picture into the reply's data; the blocks are freed.
     int SendPicture(HLOCAL info, HLOCAL pixels);
     // The request's first part as GetPictureInfo and GetPicture take it.

@@ -58,7 +58,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) {
 } // namespace
 
 ProgramFixture::ProgramFixture() {
-    for (const char* name : {"tessaline.exe", "ifwic.spi"})
+    for (const char* name : {"tessaline.exe", "spihost.exe", "ifwic.spi"})
         start.Write(name, Bytes(ReadFile(std::string(TESSALINE_DIST) + "/" + name)));
 }
 

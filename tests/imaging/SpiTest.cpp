@@ -1,13 +1,8 @@
 #include "BitmapSamples.h"
 #include "DialogAnswerer.h"
 #include "forms/Application.h"
-#include "graphics/Bitmap.h"
-#include "Spi.h"
+#include "SpiFixture.h"
 #include "sysutils/SysUtils.h"
-#include "TempFolder.h"
-#include "TestPlugin.h"
-#include <algorithm>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,48 +11,6 @@
 namespace {
 const std::string kNotLoaded = "PluginがLoadされていません";
 
-struct SpiFixture : testing::Test {
-    TempFolder folder;
-    TSpi spi{nullptr};
-    TBitmap bitmap;
-    std::string picture = folder.Write("picture.tst", {0x89, 'P', 'N', 'G', 1, 2, 3});
-    std::wstring widePicture = AnsiToWide(picture);
-
-    SpiFixture() {
-        // A picture already there, which failures must leave alone.
-        bitmap.SetSize(2, 2);
-        bitmap.Canvas().Brush().SetColor(RGB(1, 2, 3));
-        bitmap.Canvas().FillRect(TRect{0, 0, 2, 2});
-    }
-    ~SpiFixture() override { spi.FreeSpi(); }
-
-    bool BitmapUntouched() const {
-        return bitmap.Width() == 2 && bitmap.Height() == 2 && bitmap.Pixel(1, 1) == RGB(1, 2, 3);
-    }
-
-    // The handles the plug-in's GetPicture returned, from its log.
-    static std::vector<HLOCAL> Handles(const TestPlugin& plugin) {
-        std::vector<HLOCAL> handles;
-        for (const std::string& line : plugin.Log()) {
-            if (line.rfind("GetPicture ", 0) != 0)
-                continue;
-            const size_t pixels = line.find_last_of(' ');
-            const size_t info = line.find_last_of(' ', pixels - 1);
-            for (size_t start : {info + 1, pixels + 1})
-                handles.push_back(
-                    reinterpret_cast<HLOCAL>(std::stoul(line.substr(start), nullptr, 16)));
-        }
-        return handles;
-    }
-
-    static bool Freed(HLOCAL handle) { return LocalFlags(handle) == LMEM_INVALID_HANDLE; }
-
-    static int Count(const std::vector<std::string>& log, const std::string& prefix) {
-        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
-            return line.rfind(prefix, 0) == 0;
-        }));
-    }
-};
 } // namespace
 
 TEST_F(SpiFixture, EveryCallWithoutAPluginSaysSoOnceAndFails) {
@@ -98,17 +51,34 @@ TEST_F(SpiFixture, LoadingReleasesTheLibraryBeforeAndNonLibrariesLeaveItUnloaded
     TestPlugin second(folder.Path(), "second.spi");
     spi.LoadSpi(first.Path());
     EXPECT_TRUE(spi.PluginLoaded());
+    ASSERT_EQ(first.Loads().size(), 1u);
+    const std::string host = first.Loads()[0].substr(first.Loads()[0].find(' ') + 1);
+    EXPECT_NE(host, std::to_string(GetCurrentProcessId())) << "in a process of its own";
     spi.LoadSpi(second.Path());
-    EXPECT_EQ(GetModuleHandleA(first.Path().c_str()), nullptr);
-    EXPECT_NE(GetModuleHandleA(second.Path().c_str()), nullptr);
+    EXPECT_EQ(first.Loads(), (std::vector<std::string>{"attach " + host, "detach " + host}));
+    EXPECT_EQ(second.Loads(), std::vector<std::string>{"attach " + host}) << "the same host";
 
     const std::string garbage =
         folder.Write("garbage.spi", {'n', 'o', 't', ' ', 'a', ' ', 'd', 'l', 'l'});
     spi.LoadSpi(garbage);
     EXPECT_FALSE(spi.PluginLoaded());
-    EXPECT_EQ(GetModuleHandleA(second.Path().c_str()), nullptr);
+    EXPECT_EQ(second.Loads().size(), 2u);
     spi.FreeSpi();
     EXPECT_FALSE(spi.PluginLoaded());
+}
+
+TEST_F(SpiFixture, FreeingReleasesTheLibraryBeforeItsHostGoes) {
+    TestPlugin plugin(folder.Path(), "png.spi");
+    spi.LoadSpi(plugin.Path());
+    ASSERT_EQ(plugin.Loads().size(), 1u);
+    const std::string host = plugin.Loads()[0].substr(plugin.Loads()[0].find(' ') + 1);
+    spi.FreeSpi();
+    EXPECT_EQ(plugin.Loads(), (std::vector<std::string>{"attach " + host, "detach " + host}));
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(host));
+    if (process) {
+        EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0) << "the host ends";
+        CloseHandle(process);
+    }
 }
 
 TEST_F(SpiFixture, MissingEntryPointFailsWithoutAMessage) {
@@ -136,8 +106,7 @@ TEST_F(SpiFixture, DecodedPictureFillsTheBitmapTheRightWayUpAndBothBlocksGo) {
         const std::vector<std::string> log = plugin.Log();
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(log[0], "IsSupported " + picture + " buffer 89504e47");
-        for (HLOCAL handle : Handles(plugin))
-            EXPECT_TRUE(Freed(handle));
+        EXPECT_TRUE(LastBlocksFreed(plugin)) << height;
     }
 }
 
@@ -222,8 +191,7 @@ TEST_F(SpiFixture, DishonestHeadersAreRefusedAndTheirBlocksFreed) {
         plugin.ClearLog();
         EXPECT_NE(spi.GetBitmap(&bitmap, widePicture), SPI_SUCCESS) << answers.begin()->first;
         EXPECT_TRUE(BitmapUntouched()) << answers.begin()->first;
-        for (HLOCAL handle : Handles(plugin))
-            EXPECT_TRUE(Freed(handle)) << answers.begin()->first;
+        EXPECT_TRUE(LastBlocksFreed(plugin)) << answers.begin()->first;
     }
 }
 
