@@ -63,6 +63,7 @@ void TMainWindow::DescribeForm() {
 
     Spi1 = new TSpi(this);
     Spi1->SetName("Spi1");
+    Spi1->OnWaiting = Bind(this, &TMainWindow::Spi1Waiting);
 
     MainMenu1 = new TMainMenu(this);
     MainMenu1->SetName("MainMenu1");

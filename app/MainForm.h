@@ -96,6 +96,7 @@ public:
     void FolderTree1Change(TObject* sender, TTreeNode* node);
     void mnuView_readClick(TObject* sender);
     void mnuView_cancelClick(TObject* sender);
+    void Spi1Waiting(TObject* sender, bool& abandon);
     void ListView1Change(TObject* sender, TListItem* item, TItemChange change);
     void ListView1MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void ListView1DblClick(TObject* sender);
@@ -124,7 +125,8 @@ public:
     // Reads a picture file, named exactly, into the bitmap and the record:
     // "*.BMP" directly, anything else through the plug-in loaded into the
     // host. True when the bitmap now holds the file's picture; a bitmap file
-    // that is not valid raises instead.
+    // that is not valid raises instead. A plug-in that does not answer (the
+    // host's LastFault) is asked nothing more about the file.
     bool LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info, const std::wstring& path,
                      const std::string& entryText);
     void ReadBmpInfo(TSpi::PictureInfo* info, const std::wstring& path);
@@ -140,17 +142,30 @@ private:
     // The form's description, kept in MainForm.form.cpp.
     void DescribeForm();
     void BuildFilterList();
-    // Lists the folder's files of one filter entry; the names of bitmap files
-    // that could not be read go to unreadable.
+    // What a listing could not read, for the box at its end.
+    struct TUnreadable {
+        std::vector<std::string> Files;   // a line for each: its name and why
+        std::vector<std::string> Plugins; // plug-ins given up, and what they left unread
+    };
+    // Lists the folder's files of one filter entry; what could not be read
+    // goes to unreadable.
     void ScanFolder(const std::string& mask, const std::string& pluginFile,
-                    std::vector<std::string>& unreadable);
-    void ScanSelectedEntries(std::vector<std::string>& unreadable);
-    // One box names the folder once, then each file with a short reason.
-    void ReportUnreadable(const std::wstring& folder, const std::vector<std::string>& unreadable);
+                    TUnreadable& unreadable);
+    void ScanSelectedEntries(TUnreadable& unreadable);
+    // One box names the folder once, then each file with a short reason, then
+    // the plug-ins that a listing gave up.
+    void ReportUnreadable(const std::wstring& folder, const std::vector<std::string>& unreadable,
+                          const std::vector<std::string>& plugins = {});
+    // Reads a file of the listing into the picture and the record; true when
+    // it was decoded. Why it could not be read goes to unreadable, and fault
+    // tells how the plug-in failed to answer, if it did.
+    bool ReadListedFile(TBitmap& picture, TSpi::PictureInfo& info, const std::wstring& name,
+                        const std::string& mask, TSpiFault& fault, TUnreadable& unreadable);
     // Why a file could not be read, short enough for a line of that box.
     static std::string ShortReason(const Exception& error);
-    // Why a plug-in did not decode a file, when the program knows; else empty.
-    static std::string NotDecodedReason(const std::wstring& path);
+    // Why the host's plug-in did not decode a file, when the program knows;
+    // else empty.
+    static std::string NotDecodedReason(const TSpi& spi, const std::wstring& path);
     // The open and copy commands' share.
     int FindEntry(const std::wstring& path);
     std::string ReadPicture(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,

@@ -48,7 +48,7 @@ std::string TMainWindow::ReadPicture(TSpi& spi, TBitmap& bitmap, TSpi::PictureIn
     } catch (const Exception& error) {
         return ShortReason(error);
     }
-    const std::string reason = NotDecodedReason(path);
+    const std::string reason = NotDecodedReason(spi, path);
     return reason.empty() ? "画像として読み込めません" : reason;
 }
 

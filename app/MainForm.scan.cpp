@@ -17,6 +17,22 @@
 
 namespace {
 const DWORD RowsShownEvery = 250; // milliseconds
+// Files in a row on which a plug-in faults before the listing stops asking it.
+const int FaultsBeforeGivingUp = 3;
+
+// A listing's count of the files in a row on which its plug-in faulted, and
+// of those it passed over once it gave the plug-in up.
+class TPluginFaults {
+public:
+    bool GivenUp() const { return inRow_ >= FaultsBeforeGivingUp; }
+    void Count(TSpiFault fault) { inRow_ = fault == TSpiFault::None ? 0 : inRow_ + 1; }
+    void Pass() { ++notAsked_; }
+    int NotAsked() const { return notAsked_; }
+
+private:
+    int inRow_ = 0;
+    int notAsked_ = 0;
+};
 
 // The shell's type names of the files one listing shows. The shell names a
 // file's type by its extension, so it is asked once for each, and only for
@@ -62,8 +78,15 @@ std::string TMainWindow::ShortReason(const Exception& error) {
     return error.Message();
 }
 
-std::string TMainWindow::NotDecodedReason(const std::wstring& path) {
-    return GivenInMemory(path) ? NotReadFromMemory : "";
+std::string TMainWindow::NotDecodedReason(const TSpi& spi, const std::wstring& path) {
+    switch (spi.LastFault()) {
+    case TSpiFault::Crashed:
+        return "プラグインが異常終了しました";
+    case TSpiFault::TimedOut:
+        return "プラグインが応答しません";
+    default:
+        return GivenInMemory(path) ? NotReadFromMemory : "";
+    }
 }
 
 namespace {
@@ -99,7 +122,11 @@ bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* inf
     }
     int bitCount = 0;
     const bool decoded = spi->GetBitmap(bitmap, path, &bitCount) == SPI_SUCCESS;
+    if (spi->LastFault() != TSpiFault::None)
+        return false;
     const bool described = spi->GetPictureInfo(path, info) == SPI_SUCCESS;
+    if (spi->LastFault() != TSpiFault::None)
+        return false;
     // A plug-in that decodes a picture but cannot describe it: the picture describes itself.
     if (decoded && !described) {
         info->width = bitmap->Width();
@@ -144,18 +171,20 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
     for (TSpeedButton* key : {sbSortByName, sbSortByType, sbSortBySize, sbSortByDate})
         key->SetDown(false);
     ClearList();
-    std::vector<std::string> unreadable;
+    TUnreadable unreadable;
     {
         const TScopeExit endScan([this] { EndScan(); });
         ScanSelectedEntries(unreadable);
     }
-    ReportUnreadable(FolderTree1->GetFolderPath(), unreadable);
+    ReportUnreadable(FolderTree1->GetFolderPath(), unreadable.Files, unreadable.Plugins);
 }
 
-// One box names the folder once, then each file with a short reason.
+// One box names the folder once, then each file with a short reason, then
+// the plug-ins that a listing gave up.
 void TMainWindow::ReportUnreadable(const std::wstring& folder,
-                                   const std::vector<std::string>& unreadable) {
-    if (unreadable.empty())
+                                   const std::vector<std::string>& unreadable,
+                                   const std::vector<std::string>& plugins) {
+    if (unreadable.empty() && plugins.empty())
         return;
     std::string text =
         "次のファイルは画像として読み込めませんでした。\nフォルダー: " + AnsiForDisplay(folder) +
@@ -165,10 +194,12 @@ void TMainWindow::ReportUnreadable(const std::wstring& folder,
         text += "\n" + unreadable[i];
     if (unreadable.size() > shown)
         text += "\nほか " + IntToStr(static_cast<long long>(unreadable.size() - shown)) + " 件";
+    for (const std::string& plugin : plugins)
+        text += "\n\n" + plugin;
     Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
 }
 
-void TMainWindow::ScanSelectedEntries(std::vector<std::string>& unreadable) {
+void TMainWindow::ScanSelectedEntries(TUnreadable& unreadable) {
     const std::vector<int> entries = SelectedEntries();
     ReserveThumbnails(entries);
     for (int entry : entries) {
@@ -217,7 +248,7 @@ void TMainWindow::EndScan() {
 }
 
 void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginFile,
-                             std::vector<std::string>& unreadable) {
+                             TUnreadable& unreadable) {
     const std::wstring prefix = FolderPrefix();
     if (prefix.empty())
         return;
@@ -241,6 +272,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     DWORD shown = GetTickCount();
     TTypeNames typeNames;
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
+    TPluginFaults faults;
     while (listing.Next(item)) {
         WIN32_FIND_DATAW file;
         if (FAILED(SHGetDataFromIDListW(listing.Folder(), item.get(), SHGDFIL_FINDDATA, &file,
@@ -254,14 +286,15 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         // Fresh for each file: a plug-in that fails may leave it unwritten.
         TSpi::PictureInfo info{};
         bool decoded = false;
-        try {
-            decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);
-            const std::string reason = decoded ? "" : NotDecodedReason(fullPath);
-            if (!reason.empty())
-                unreadable.push_back(AnsiForDisplay(name) + ": " + reason);
-        } catch (const Exception& error) {
-            // A damaged bitmap file is listed like any file that cannot be read.
-            unreadable.push_back(AnsiForDisplay(name) + ": " + ShortReason(error));
+        if (faults.GivenUp()) {
+            faults.Pass();
+        } else {
+            TSpiFault fault = TSpiFault::None;
+            decoded = ReadListedFile(picture, info, name, mask, fault, unreadable);
+            // The stop command gave the file up while it was read.
+            if (fault == TSpiFault::Abandoned)
+                break;
+            faults.Count(fault);
         }
         DrawThumbnail(cell, picture, decoded);
         AddListItem(name, file, typeName, decoded, picture, info,
@@ -274,6 +307,32 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         if (CancelRequested)
             break;
     }
+    if (faults.NotAsked() > 0)
+        unreadable.Plugins.push_back(pluginFile + " は続けて異常終了したため、残りの " +
+                                     IntToStr(static_cast<long long>(faults.NotAsked())) +
+                                     " 件のファイルを読み込みませんでした。");
+}
+
+bool TMainWindow::ReadListedFile(TBitmap& picture, TSpi::PictureInfo& info,
+                                 const std::wstring& name, const std::string& mask,
+                                 TSpiFault& fault, TUnreadable& unreadable) {
+    const std::wstring fullPath = FolderPrefix() + name;
+    auto unreadableFor = [&](const std::string& reason) {
+        unreadable.Files.push_back(AnsiForDisplay(name) + ": " + reason);
+    };
+    bool decoded = false;
+    try {
+        decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);
+    } catch (const Exception& error) {
+        // A damaged bitmap file is listed like any file that cannot be read.
+        unreadableFor(ShortReason(error));
+        return false;
+    }
+    fault = mask == BitmapEntry ? TSpiFault::None : Spi1->LastFault();
+    const std::string reason = decoded ? "" : NotDecodedReason(*Spi1, fullPath);
+    if (!reason.empty())
+        unreadableFor(reason);
+    return decoded;
 }
 
 void TMainWindow::DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded) {
@@ -315,6 +374,15 @@ void TMainWindow::mnuView_readClick(TObject*) {
 void TMainWindow::mnuView_cancelClick(TObject*) {
     if (Reading)
         CancelRequested = true;
+}
+
+// While a listing waits for its plug-in, the window works as it does between
+// files, and the stop command gives the file up at once.
+void TMainWindow::Spi1Waiting(TObject*, bool& abandon) {
+    if (!Reading)
+        return;
+    Application->ProcessMessages();
+    abandon = CancelRequested;
 }
 
 void TMainWindow::DriveComboEx1Change(TObject*) {

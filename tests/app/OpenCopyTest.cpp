@@ -218,6 +218,34 @@ TEST_F(Commands, AFileThePluginCannotDecodeGetsNoViewerAndOneBoxNamesIt) {
     EXPECT_FALSE(after.HasPicture());
 }
 
+TEST_F(Commands, AFileOnWhichThePluginFaultsGetsNoViewerAndTheBoxSaysWhy) {
+    Plugin("crash.spi", {{"filter", "*.png"}, {"color", "ff0000"}, {"fault@b.png", "null-write"}});
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        Picture(name, {1});
+    {
+        DialogAnswerer listed(IDOK);
+        List(3);
+        ASSERT_TRUE(listed.Wait());
+    }
+    SelectRows({0, 1, 2});
+    {
+        DialogAnswerer box(IDOK);
+        window->ListView1DblClick(window->ListView1);
+        ASSERT_TRUE(box.Wait());
+        EXPECT_NE(box.Text().find("b.png: プラグインが異常終了しました"), std::string::npos)
+            << box.Text();
+    }
+    EXPECT_EQ(Viewers().size(), 2u) << "the others open, from a fresh host";
+    PutClipboardText("before");
+    SelectRows({RowOf(L"b.png")});
+    {
+        DialogAnswerer box(IDOK);
+        window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+        ASSERT_TRUE(box.Wait());
+    }
+    EXPECT_EQ(ReadClipboard().text, "before");
+}
+
 TEST_F(Commands, APictureTooLargeToHoldIsAnErrorThatNamesIt) {
     Plugin("huge.spi",
            {{"filter", "*.tst"}, {"header-width", "30000"}, {"header-height", "30000"}});

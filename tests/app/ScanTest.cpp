@@ -106,17 +106,28 @@ TEST_F(Scan, UnreadableFilesShowThatAndNoOtherFilesPicture) {
 }
 
 TEST_F(Scan, AFileThatItsPluginCannotDescribeShowsItsOwnColoursNotTheFileBefore) {
-    TestPlugin& plugin = Plugin("png.spi", {{"filter", "*.png"}, {"bits", "16"}});
+    TestPlugin& plugin = Plugin("png.spi", {{"filter", "*.png"}});
     Picture("a.png", {1});
     Picture("b.png", {2});
     MakeWindow();
-    ChooseEntry("*.png");
-    // After the first file, the plug-in decodes 24 bits and cannot describe them.
-    PostCall([&] {
-        plugin.SetAnswers({{"filter", "*.png"}, {"bits", "24"}, {"picture-info", "2"}});
-    });
+    ChooseEntry("*.BMP");
     Select(pictures);
-    EXPECT_EQ(Column(4), (std::vector<std::string>{"65536色", "1677万色"}));
+    ChooseEntry("*.png");
+    // One file of 16 bits, described; one of 24 bits that the plug-in cannot
+    // describe. Each way round once, so that it comes after the other in one listing.
+    for (const auto& [described, undescribed] :
+         {std::pair<std::string, std::string>{"a.png", "b.png"}, {"b.png", "a.png"}}) {
+        plugin.SetAnswers({{"filter", "*.png"},
+                           {"bits@" + described, "16"},
+                           {"bits@" + undescribed, "24"},
+                           {"picture-info@" + undescribed, "2"}});
+        window->mnuView_readClick(nullptr);
+        const std::vector<std::string> captions = Captions();
+        ASSERT_EQ(captions.size(), 2u);
+        const int first = captions[0] == described ? 0 : 1;
+        EXPECT_EQ(window->ListView1->Items(first)->SubItem(4), "65536色") << described;
+        EXPECT_EQ(window->ListView1->Items(1 - first)->SubItem(4), "1677万色") << undescribed;
+    }
 }
 
 TEST_F(Scan, TheUnreadableMarkFitsItsCellCentredInTheWindowsFont) {

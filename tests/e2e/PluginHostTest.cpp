@@ -1,0 +1,40 @@
+// The program with plug-ins that fault, started as a user starts it.
+#include "ProgramFixture.h"
+#include "TestPlugin.h"
+#include <cstring>
+
+TEST_F(ProgramFixture, APluginThatOverrunsItsBufferAtStartUpIsLeftOutAndTheProgramStarts) {
+    const TestPlugin overrun(start.Path(), "overrun.spi",
+                             {{"filter", "*.zzz"}, {"fault", "overrun"}, {"fault-in", "GetPluginInfo"}});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HWND filter = nullptr;
+    for (HWND combo : Children("ComboBox"))
+        if (!(GetWindowLongA(combo, GWL_STYLE) & CBS_OWNERDRAWFIXED))
+            filter = combo;
+    ASSERT_NE(filter, nullptr);
+    std::vector<std::string> entries;
+    for (LRESULT i = 0; i < SendMessageA(filter, CB_GETCOUNT, 0, 0); ++i) {
+        wchar_t text[256] = L"";
+        SendMessageW(filter, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        entries.push_back(AnsiForDisplay(text));
+    }
+    ASSERT_EQ(entries.size(), 3u) << "the bitmaps, the bundled plug-in and all types";
+    EXPECT_EQ(entries[0], "*.BMP");
+    EXPECT_NE(entries[1].find("*.jpg"), std::string::npos) << entries[1];
+    EXPECT_EQ(entries[2], "全ての画像ﾌｧｲﾙ");
+}
+
+TEST(Distribution, TheProgramAndItsPluginHostAreLargeAddressAware) {
+    for (const char* name : {"tessaline.exe", "spihost.exe"}) {
+        const std::string image = ReadFile(std::string(TESSALINE_DIST) + "/" + name);
+        ASSERT_GT(image.size(), 0x40u) << name;
+        DWORD header = 0;
+        std::memcpy(&header, image.data() + 0x3C, sizeof header);
+        ASSERT_LT(header + 4 + sizeof(IMAGE_FILE_HEADER), image.size()) << name;
+        ASSERT_EQ(image.compare(header, 4, std::string("PE\0\0", 4)), 0) << name;
+        IMAGE_FILE_HEADER file{};
+        std::memcpy(&file, image.data() + header + 4, sizeof file);
+        EXPECT_EQ(file.Machine, IMAGE_FILE_MACHINE_I386) << name;
+        EXPECT_TRUE(file.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE) << name;
+    }
+}
