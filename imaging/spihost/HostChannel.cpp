@@ -19,8 +19,19 @@ THostChannel::THostChannel(const TSpiHostHandles& handles)
 
 bool THostChannel::AwaitRequest() {
     const HANDLE waited[] = {requestReady_.get(), owner_.get()};
-    if (WaitForMultipleObjects(2, waited, FALSE, INFINITE) != WAIT_OBJECT_0)
-        return false;
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjects(2, waited, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0)
+            break;
+        if (woken != WAIT_OBJECT_0 + 2)
+            return false;
+        // The windows and COM objects a plug-in left on this thread get their messages.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
     std::memcpy(&request_, &ControlOf(control_).Request, sizeof request_);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "HostedPlugin.h"
 #include <vector>
 #include <windows.h>
+#include <objbase.h>
 
 namespace {
 const UINT HeapCorrupted = 0xC0000374; // STATUS_HEAP_CORRUPTION
@@ -41,6 +42,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
     TSpiHostHandles handles;
     if (!ParseSpiHostArguments(arguments, handles))
         return 2;
+    // Plug-ins run on a thread like the program's own: a single-threaded COM
+    // apartment that handles its messages. It also keeps the system's COM
+    // libraries loaded from one plug-in to the next.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     THostChannel channel(handles);
     if (!channel.Open())
         return 3;

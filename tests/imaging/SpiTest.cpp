@@ -237,3 +237,11 @@ TEST_F(SpiFixture, PluginThatReadsOnlyFilesLeavesAFileInMemoryUndecoded) {
     for (const std::string& line : plugin.Log())
         EXPECT_EQ(line.find('?'), std::string::npos) << line;
 }
+
+// As on the program's window thread, where a plug-in ran before it had a host.
+TEST_F(SpiFixture, PluginsRunInASingleThreadedComApartment) {
+    TestPlugin plugin(folder.Path(), "com.spi", {{"apartment", "1"}});
+    spi.LoadSpi(plugin.Path());
+    char head[2048] = {};
+    EXPECT_EQ(spi.IsSupported(picture.data(), reinterpret_cast<unsigned long>(head)), 1);
+}

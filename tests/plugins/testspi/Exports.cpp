@@ -7,6 +7,8 @@
 #include "PluginPicture.h"
 #include "SusieExports.h"
 
+#include <objbase.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -146,6 +148,16 @@ void reportBlocksHandedOut(const Answers& answers) {
     log(freed ? "blocks freed" : "blocks kept");
 }
 
+// Whether the calling thread is already in a single-threaded COM apartment,
+// as a program's window thread is.
+bool inApartment() {
+    const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(entered)) {
+        CoUninitialize();
+    }
+    return entered == S_FALSE;
+}
+
 void clear(HLOCAL* handle) {
     if (handle) {
         *handle = nullptr;
@@ -171,6 +183,9 @@ int WINAPI IsSupported(LPCSTR filename, DWORD_PTR dw) {
         log("IsSupported " + nameOf(filename) + (handle ? " handle" : " buffer " + hexOfStart(dw)));
         const Answers answers = answersFor(filename, SPI_INPUT_FILE);
         failIfChosen(answers, "IsSupported");
+        if (answers.number("apartment", 0) == 1) {
+            return inApartment() ? 1 : 0;
+        }
         return static_cast<int>(answers.number("supported", 1));
     });
 }

@@ -11,7 +11,8 @@
 // Answers (missing ones take the value in brackets):
 //   version [00IN], filter [*.tst], info1, info3, info<n> [none]: GetPluginInfo texts;
 //     raw-length=1: a text may fill the whole buffer without a terminator.
-//   supported [1]: what IsSupported returns.
+//   supported [1]: what IsSupported returns; apartment=1: 1 when the thread is already in
+//   a single-threaded COM apartment, else 0.
 //   picture [ok], picture-info [ok]: ok, or the result code to return (no handles).
 //   memory: the result code both return for input in memory, instead of those two.
 //   width [4], height [3] (negative: top-down), bits [24] (1, 4, 8, 16, 24, 32),
