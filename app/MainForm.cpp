@@ -15,6 +15,9 @@ const int PluginInfoSize = 128;
 
 TMainWindow::TMainWindow(TComponent* owner) : TForm(owner) {
     LoadForm([this] { DescribeForm(); });
+    // The plug-in host comes up while the tree is built.
+    if (TFileSearch(L"*.SPI").Found())
+        Spi1->StartHost();
     // The tree shows the drive that the drive list took when it was made,
     // not the one the description names.
     FolderTree1->SetDrive(DriveComboEx1->Drive());
@@ -29,14 +32,12 @@ void TMainWindow::BuildFilterList() {
     bitmaps->Add("");
     ComboBox1->AddObject(BitmapEntry, bitmaps);
     ComboBox1->AddObject(AllTypesEntry, bitmaps);
-    bool found = false;
     for (TFileSearch search(L"*.SPI"); search.Found(); search.Next()) {
         // Libraries load by their ANSI names; a name without an exact one
         // could load another library.
         std::string plugin;
         if (!ExactAnsi(search.Name(), plugin))
             continue;
-        found = true;
         Spi1->LoadSpi(plugin);
         char buffer[PluginInfoSize];
         auto answer = [&](int infono) {
@@ -50,8 +51,8 @@ void TMainWindow::BuildFilterList() {
         pluginHolders_.back()->Add(plugin);
         ComboBox1->AddObject(filter, pluginHolders_.back().get());
     }
-    if (found)
-        Spi1->FreeSpi();
+    // The last plug-in goes, and the host started for the search with it.
+    Spi1->FreeSpi();
     ComboBox1->SetItemIndex(ComboBox1->Count() - 1);
 }
 

@@ -31,6 +31,9 @@ public:
 
     void LoadSpi(const std::string& fileName);
     void FreeSpi();
+    // Starts the host ahead of a LoadSpi to come, so that its start overlaps
+    // other work; FreeSpi ends it, loaded or not.
+    bool StartHost();
     bool PluginLoaded() const { return (FLoaded & SpiModuleLoaded) != 0; }
 
     int GetPluginInfo(int infono, char* buf, int buflen);
@@ -66,12 +69,15 @@ private:
     // The host with the plug-in loaded, started afresh after a fault;
     // nullptr when that fails.
     TSpiHostProcess* Host();
-    bool StartHost();
     // Loads FFileName into the running host; what it found (FLoaded's bits).
     std::uint32_t LoadIntoHost();
     // Sends the host's request and waits; false (the host gone) unless the plug-in answered.
     bool Answered(TSpiHostProcess& host, const TSpiWait& wait);
     TSpiWait Waiting();
+    // A request of GetPictureInfo or GetPicture with their input; false when
+    // it does not fit.
+    static bool RequestInput(TSpiHostProcess& host, TSpiCall call, const char* buf, long len,
+                             unsigned int flag);
     // A request about a file the host reads for the plug-in; false when it
     // does not fit.
     static bool RequestFile(TSpiHostProcess& host, TSpiCall call, const std::wstring& fileName);
