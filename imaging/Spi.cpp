@@ -190,14 +190,8 @@ int TSpi::GetPictureInfo(char* buf, long len, unsigned int flag, PictureInfo* lp
     TSpiHostProcess* host = HostFor("GetPictureInfo", SpiHasGetPictureInfo);
     if (!host)
         return -1;
-    TSpiRequest& request = host->NewRequest(TSpiCall::GetPictureInfo);
-    request.Length = len;
-    request.Flag = flag;
-    const std::size_t inputBytes = InputBytes(buf, len, flag);
-    unsigned char* data = host->RequestData(inputBytes, 0);
-    if (!data)
+    if (!RequestInput(*host, TSpiCall::GetPictureInfo, buf, len, flag))
         return SPI_NO_MEMORY;
-    CopyInto(data, buf, inputBytes);
     return AnswerRecord(*host, lpInfo);
 }
 
@@ -225,6 +219,19 @@ int TSpi::AnswerRecord(TSpiHostProcess& host, PictureInfo* lpInfo) {
         lpInfo->hInfo = text;
     }
     return host.Reply().Result;
+}
+
+bool TSpi::RequestInput(TSpiHostProcess& host, TSpiCall call, const char* buf, long len,
+                        unsigned int flag) {
+    TSpiRequest& request = host.NewRequest(call);
+    request.Length = len;
+    request.Flag = flag;
+    const std::size_t inputBytes = InputBytes(buf, len, flag);
+    unsigned char* data = host.RequestData(inputBytes, 0);
+    if (!data)
+        return false;
+    CopyInto(data, buf, inputBytes);
+    return true;
 }
 
 bool TSpi::RequestFile(TSpiHostProcess& host, TSpiCall call, const std::wstring& fileName) {
@@ -257,15 +264,9 @@ int TSpi::GetPicture(char* buf, long len, unsigned int flag, HLOCAL* pHBInfo, HL
     TSpiHostProcess* host = HostFor("GetPicture", SpiHasGetPicture);
     if (!host)
         return -1;
-    TSpiRequest& request = host->NewRequest(TSpiCall::GetPicture);
-    request.Length = len;
-    request.Flag = flag;
-    request.Progress = lpPrgressCallback != nullptr;
-    const std::size_t inputBytes = InputBytes(buf, len, flag);
-    unsigned char* data = host->RequestData(inputBytes, 0);
-    if (!data)
+    if (!RequestInput(*host, TSpiCall::GetPicture, buf, len, flag))
         return SPI_NO_MEMORY;
-    CopyInto(data, buf, inputBytes);
+    host->Request().Progress = lpPrgressCallback != nullptr;
     TSpiWait wait = Waiting();
     if (lpPrgressCallback)
         wait.Progress = [lpPrgressCallback, lData](int numerator, int denominator) {

@@ -34,6 +34,12 @@ struct PluginFault : testing::Test, ScanFixture {
                IsWindowVisible(window->Handle());
     }
 
+    // Whether the plug-in has been asked this, by its log.
+    static bool Asked(const TestPlugin& plugin, const std::string& line) {
+        const std::vector<std::string> log = plugin.Log();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+
     static bool Contains(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
@@ -138,19 +144,13 @@ TEST_F(PluginFault, WhileAPluginHangsTheWindowWorksAsBetweenFiles) {
     MakeWindow();
     window->Spi1->SetTimeout(3000);
     ChooseEntry("*.BMP");
-    TTreeNode* picturesNode = Select(pictures);
-    ASSERT_NE(picturesNode, nullptr);
-    picturesNode->Expand(false);
-    TTreeNode* inner = picturesNode->GetFirstChild();
+    TTreeNode* inner = SelectAndOpen(pictures);
     ASSERT_NE(inner, nullptr);
+    TTreeNode* picturesNode = window->FolderTree1->Selected();
 
     bool readDown = false, driveEnabled = true, readStillDown = false, bListed = true;
     const CallWhen duringTheDecode(
-        [&] {
-            const std::vector<std::string> log = plugin.Log();
-            return std::find(log.begin(), log.end(), "IsSupported " + slow + " buffer 01000000") !=
-                   log.end();
-        },
+        [&] { return Asked(plugin, "IsSupported " + slow + " buffer 01000000"); },
         [&] {
             readDown = window->sbRead->Down();
             driveEnabled = window->DriveComboEx1->Enabled();
@@ -186,11 +186,7 @@ TEST_F(PluginFault, TheStopCommandGivesUpARunningDecodeAtOnce) {
     ChooseEntry("*.png");
     int listedThen = -1;
     const CallWhen duringTheDecode(
-        [&] {
-            const std::vector<std::string> log = plugin.Log();
-            return std::find(log.begin(), log.end(), "IsSupported " + slow + " buffer 01000000") !=
-                   log.end();
-        },
+        [&] { return Asked(plugin, "IsSupported " + slow + " buffer 01000000"); },
         [&] {
             listedThen = window->ListView1->ItemCount();
             window->sbStop->Click();

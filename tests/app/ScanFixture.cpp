@@ -113,3 +113,11 @@ COLORREF ScanFixture::ThumbnailPixel(int image, int x, int y) {
     Thumbnail(image, copy);
     return copy.Pixel(x, y);
 }
+
+TTreeNode* ScanFixture::SelectAndOpen(const std::string& folder) {
+    TTreeNode* node = Select(folder);
+    if (!node)
+        return nullptr;
+    node->Expand(false);
+    return node->GetFirstChild();
+}

@@ -38,6 +38,8 @@ struct ScanFixture {
     // Selects the folder in the tree, as a user would.
     TTreeNode* Select(const std::string& folder);
     TTreeNode* Select(const std::wstring& folder);
+    // Selects the folder and opens it in the tree; its first subfolder, or nullptr.
+    TTreeNode* SelectAndOpen(const std::string& folder);
     std::vector<std::string> Captions();
     // The text the list's window shows in the first column of a row.
     std::wstring RowText(int row);

@@ -222,11 +222,9 @@ TEST_F(Scan, WhileReadingFolderChangesAreRefusedAndReadOnlyPressesItsButton) {
     temp.MakeFolder("pictures\\inner");
     MakeWindow();
     ChooseEntry("*.BMP");
-    TTreeNode* picturesNode = Select(pictures);
-    ASSERT_NE(picturesNode, nullptr);
-    picturesNode->Expand(false);
-    TTreeNode* inner = picturesNode->GetFirstChild();
+    TTreeNode* inner = SelectAndOpen(pictures);
     ASSERT_NE(inner, nullptr);
+    TTreeNode* picturesNode = window->FolderTree1->Selected();
     bool readDown = false, driveEnabled = true, readStillDown = false;
     PostCall([&] {
         readDown = window->sbRead->Down();
