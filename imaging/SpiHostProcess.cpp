@@ -79,10 +79,27 @@ TSpiControl& ControlOf(const TSharedSection& section) {
 } // namespace
 
 std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Start() {
+    std::unique_ptr<TSpiHostProcess> host = std::move(Spare());
+    if (!host || !host->Running())
+        host = Launched();
+    Spare() = Launched();
+    return host;
+}
+
+std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Launched() {
     std::unique_ptr<TSpiHostProcess> host(new TSpiHostProcess());
     if (!host->Launch())
         return nullptr;
     return host;
+}
+
+std::unique_ptr<TSpiHostProcess>& TSpiHostProcess::Spare() {
+    static std::unique_ptr<TSpiHostProcess> spare;
+    return spare;
+}
+
+bool TSpiHostProcess::Running() const {
+    return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
 bool TSpiHostProcess::Launch() {
@@ -100,6 +117,9 @@ bool TSpiHostProcess::Launch() {
     const TSpiHostHandles handles{control_.Handle(), requestReady_.get(), replyReady_.get(), owner};
     const std::wstring program = HostProgramPath();
     std::wstring command = L"\"" + program + L"\" " + SpiHostArguments(handles);
+    // Its own folder until a plug-in's load sets the caller's: a host started
+    // ahead holds no folder of the caller's, which could then not be removed.
+    const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
     PROCESS_INFORMATION created{};
     BOOL started = FALSE;
     {
@@ -110,8 +130,9 @@ bool TSpiHostProcess::Launch() {
         startup.lpAttributeList = inheritance.List();
         started = inheritance.List() &&
                   CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                 CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                                 &startup.StartupInfo, &created);
+                                 CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                 folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo,
+                                 &created);
     }
     if (!started)
         return false;

@@ -28,7 +28,9 @@ struct TSpiWait {
 // request at a time. It ends with this object.
 class TSpiHostProcess {
 public:
-    // nullptr when the host program cannot be started.
+    // nullptr when the host program cannot be started. A host takes a tenth
+    // of a second to come up (its libraries, COM, its window thread): each
+    // start takes one started ahead, and starts the next meanwhile.
     static std::unique_ptr<TSpiHostProcess> Start();
     TSpiHostProcess(const TSpiHostProcess&) = delete;
     TSpiHostProcess& operator=(const TSpiHostProcess&) = delete;
@@ -57,7 +59,11 @@ public:
 
 private:
     TSpiHostProcess() = default;
+    static std::unique_ptr<TSpiHostProcess> Launched();
+    // The host started ahead, idle until a Start takes it; it ends with the program.
+    static std::unique_ptr<TSpiHostProcess>& Spare();
     bool Launch();
+    bool Running() const;
     // Waits for the reply event or the host's end, letting messages in when
     // anyone is to be asked about them.
     DWORD AwaitHost(DWORD milliseconds, bool messages) const;
