@@ -30,7 +30,10 @@ THostedFile::THostedFile(const THostChannel& channel)
     : fileName_(channel.WideTextPart(0)), name_(channel.TextPart(1)),
       inMemory_(channel.Request().Flag == SPI_INPUT_MEMORY) {}
 
-bool THostedFile::Read() {
+bool THostedFile::Read(bool head) {
+    // A plug-in that reads the file on disk itself says when it cannot.
+    if (!inMemory_ && !head)
+        return true;
     const TKernelHandle file = OpenForReading(fileName_);
     if (!file)
         return false;

@@ -11,8 +11,9 @@ class THostedFile {
 public:
     explicit THostedFile(const THostChannel& channel);
 
-    // Reads what the plug-in is given; false when the file cannot be read.
-    bool Read();
+    // Reads what the plug-in is given, and the first bytes when asked;
+    // false when the file cannot be read.
+    bool Read(bool head);
     LPCSTR Buffer() const { return inMemory_ ? bytes_.data() : name_.c_str(); }
     long Length() const { return inMemory_ ? length_ : 0; }
     unsigned int Flag() const { return inMemory_ ? SPI_INPUT_MEMORY : SPI_INPUT_FILE; }

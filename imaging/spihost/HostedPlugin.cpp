@@ -147,7 +147,7 @@ void THostedPlugin::GetPicture() {
 void THostedPlugin::Decode() {
     TSpiReply& reply = channel_.Reply();
     THostedFile file(channel_);
-    if (!file.Read()) {
+    if (!file.Read(true)) {
         reply.Result = SPI_FILE_READ_ERROR;
         return;
     }
@@ -169,7 +169,7 @@ void THostedPlugin::Decode() {
 
 void THostedPlugin::DescribeFile() {
     THostedFile file(channel_);
-    if (!file.Read()) {
+    if (!file.Read(false)) {
         channel_.Reply().Result = SPI_FILE_READ_ERROR;
         return;
     }
