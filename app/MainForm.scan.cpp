@@ -12,11 +12,11 @@
 #include "sysutils/FileSearch.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 
 namespace {
-const DWORD RowsShownEvery = 250; // milliseconds
 // Files in a row on which a plug-in faults before the listing stops asking it.
 const int FaultsBeforeGivingUp = 3;
 
@@ -32,6 +32,32 @@ public:
 private:
     int inRow_ = 0;
     int notAsked_ = 0;
+};
+
+// Showing the rows added costs Wine's list view some 14 ms however few they
+// are (its scroll bars): they are shown a few times a second at most, and the
+// showing takes no more than a fortieth of the listing.
+class TRowsShown {
+public:
+    explicit TRowsShown(TUpdateBatch& batch) : batch_(batch), last_(Clock::now()) {}
+
+    void Tick() {
+        const Clock::time_point start = Clock::now();
+        if (start - last_ < wait_)
+            return;
+        batch_.Flush();
+        last_ = Clock::now();
+        wait_ = std::max<Clock::duration>(LeastWait, (last_ - start) * CostShare);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds LeastWait{250};
+    static constexpr int CostShare = 40;
+
+    TUpdateBatch& batch_;
+    Clock::time_point last_;
+    Clock::duration wait_ = LeastWait;
 };
 
 // The shell's type names of the files one listing shows. The shell names a
@@ -269,7 +295,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // A list that paints works out its scroll bars for every row added, at
     // milliseconds a row; it shows the new rows a few times a second instead.
     TUpdateBatch batch(*ListView1);
-    DWORD shown = GetTickCount();
+    TRowsShown rows(batch);
     TTypeNames typeNames;
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     TPluginFaults faults;
@@ -299,10 +325,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         DrawThumbnail(cell, picture, decoded);
         AddListItem(name, file, typeName, decoded, picture, info,
                     ImageList1->Add(cell.Handle(), nullptr));
-        if (GetTickCount() - shown >= RowsShownEvery) {
-            batch.Flush();
-            shown = GetTickCount();
-        }
+        rows.Tick();
         Application->ProcessMessages();
         if (CancelRequested)
             break;
