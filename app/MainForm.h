@@ -15,6 +15,7 @@
 #include "menus/PopupMenu.h"
 #include "Spi.h"
 #include "stdctrls/ComboBox.h"
+#include "ThumbnailCache.h"
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     TMenuItem* popMnu_imagecopy;
     TMenuItem* popMnu_delete;
     TMenuItem* popMnu_separate;
+
+    // The thumbnails of files listed before, for a folder listed again.
+    TThumbnailCache Thumbnails;
 
     // The registered external tools: command text and display name of each,
     // by tool number (Toolfunc keeps them).
@@ -177,8 +181,13 @@ private:
     void EndScan();
     void ClearList();
     void AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& file,
-                     const std::string& typeName, bool decoded, const TBitmap& picture,
-                     const TSpi::PictureInfo& info, int imageIndex);
+                     const std::string& typeName, const TThumbnailCache::TFacts& facts,
+                     int imageIndex);
+    // What a kept thumbnail of the file is found by.
+    static TThumbnailCache::TKey ThumbnailKey(const std::wstring& fullPath,
+                                              const WIN32_FIND_DATAW& file,
+                                              const std::string& mask,
+                                              const std::string& pluginFile);
     void DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded);
     void SortBy(int key, TMenuItem* item, TSpeedButton* button);
     void ReapplySort();

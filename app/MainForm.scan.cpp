@@ -309,22 +309,32 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         if (!EntryMatches(mask, fullPath))
             continue;
         const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
-        // Fresh for each file: a plug-in that fails may leave it unwritten.
-        TSpi::PictureInfo info{};
-        bool decoded = false;
-        if (faults.GivenUp()) {
-            faults.Pass();
+        const TThumbnailCache::TKey key = ThumbnailKey(fullPath, file, mask, pluginFile);
+        // Fresh for each file: a plug-in that fails may leave its record unwritten.
+        TThumbnailCache::TFacts facts;
+        if (Thumbnails.Find(key, cell, facts)) {
+            // Read whole before: it ends a row of faults as a fresh reading would.
+            faults.Count(TSpiFault::None);
         } else {
-            TSpiFault fault = TSpiFault::None;
-            decoded = ReadListedFile(picture, info, name, mask, fault, unreadable);
-            // The stop command gave the file up while it was read.
-            if (fault == TSpiFault::Abandoned)
-                break;
-            faults.Count(fault);
+            if (faults.GivenUp()) {
+                faults.Pass();
+            } else {
+                TSpiFault fault = TSpiFault::None;
+                facts.decoded = ReadListedFile(picture, facts.info, name, mask, fault, unreadable);
+                // The stop command gave the file up while it was read.
+                if (fault == TSpiFault::Abandoned)
+                    break;
+                faults.Count(fault);
+            }
+            facts.width = picture.Width();
+            facts.height = picture.Height();
+            DrawThumbnail(cell, picture, facts.decoded);
+            // Only a picture read whole is kept: a failure may pass, and a
+            // plug-in that did not load says so for every file.
+            if (facts.decoded)
+                Thumbnails.Keep(key, cell, facts);
         }
-        DrawThumbnail(cell, picture, decoded);
-        AddListItem(name, file, typeName, decoded, picture, info,
-                    ImageList1->Add(cell.Handle(), nullptr));
+        AddListItem(name, file, typeName, facts, ImageList1->Add(cell.Handle(), nullptr));
         rows.Tick();
         Application->ProcessMessages();
         if (CancelRequested)
@@ -358,6 +368,16 @@ bool TMainWindow::ReadListedFile(TBitmap& picture, TSpi::PictureInfo& info,
     return decoded;
 }
 
+TThumbnailCache::TKey TMainWindow::ThumbnailKey(const std::wstring& fullPath,
+                                               const WIN32_FIND_DATAW& file,
+                                               const std::string& mask,
+                                               const std::string& pluginFile) {
+    return {fullPath, (std::uint64_t(file.nFileSizeHigh) << 32) | file.nFileSizeLow,
+            (std::uint64_t(file.ftLastWriteTime.dwHighDateTime) << 32) |
+                file.ftLastWriteTime.dwLowDateTime,
+            mask, pluginFile};
+}
+
 void TMainWindow::DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded) {
     TRect rect;
     GetThumbnailRect(rect, &cell);
@@ -371,8 +391,8 @@ void TMainWindow::DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded) {
 }
 
 void TMainWindow::AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& file,
-                              const std::string& typeName, bool decoded, const TBitmap& picture,
-                              const TSpi::PictureInfo& info, int imageIndex) {
+                              const std::string& typeName, const TThumbnailCache::TFacts& facts,
+                              int imageIndex) {
     TListItem* item = ListView1->AddItem();
     item->SetCaption(name);
     item->AddSubItem(typeName);
@@ -380,8 +400,8 @@ void TMainWindow::AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& 
     item->AddSubItem(
         FileDateText(file.ftLastWriteTime.dwLowDateTime, file.ftLastWriteTime.dwHighDateTime));
     // No picture: no other file's size or colours either.
-    item->AddSubItem(decoded ? PictureSizeText(picture.Width(), picture.Height()) : "");
-    item->AddSubItem(decoded ? ColorCountText(info) : "");
+    item->AddSubItem(facts.decoded ? PictureSizeText(facts.width, facts.height) : "");
+    item->AddSubItem(facts.decoded ? ColorCountText(facts.info) : "");
     item->SetImageIndex(imageIndex);
 }
 

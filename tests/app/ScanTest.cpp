@@ -94,6 +94,8 @@ TEST_F(Scan, UnreadableFilesShowThatAndNoOtherFilesPicture) {
     ASSERT_EQ(window->ListView1->ItemCount(), 1);
     loaded[0]->SetAnswers({{"filter", "*.png"}, {"picture", "3"}});
     Picture("broken.png", {2});
+    // Read again, not taken from the listing before: the plug-in fails on it now.
+    window->Thumbnails.Clear();
     window->mnuView_readClick(nullptr);
     ASSERT_EQ(window->ListView1->ItemCount(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -121,6 +123,8 @@ TEST_F(Scan, AFileThatItsPluginCannotDescribeShowsItsOwnColoursNotTheFileBefore)
                            {"bits@" + described, "16"},
                            {"bits@" + undescribed, "24"},
                            {"picture-info@" + undescribed, "2"}});
+        // Read again, not taken from the listing before: the plug-in answers otherwise now.
+        window->Thumbnails.Clear();
         window->mnuView_readClick(nullptr);
         const std::vector<std::string> captions = Captions();
         ASSERT_EQ(captions.size(), 2u);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Spi.h"
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TBitmap;
+
+// The thumbnails and picture facts of files listed before in this session,
+// so that a folder listed again reads only the files that changed. A file is
+// the same when its exact path, size and last-write time are, and it was read
+// under the same filter entry and plug-in. Kept in memory only; past a fixed
+// size the thumbnails used longest ago go first.
+class TThumbnailCache {
+public:
+    struct TKey {
+        std::wstring path;
+        std::uint64_t size = 0;
+        std::uint64_t written = 0;
+        std::string entry;
+        std::string plugin;
+
+        bool operator<(const TKey& other) const;
+    };
+
+    // What reading the file gave, beside its thumbnail.
+    struct TFacts {
+        bool decoded = false;
+        int width = 0;
+        int height = 0;
+        TSpi::PictureInfo info{};
+    };
+
+    // About 64 MB of 96 x 96 thumbnails.
+    static const std::size_t DefaultBytes = 64u * 1024 * 1024;
+
+    explicit TThumbnailCache(std::size_t bytes = DefaultBytes) : capacity_(bytes) {}
+
+    // The thumbnail of a file kept before, drawn into the cell, and its facts;
+    // false when the file is not kept.
+    bool Find(const TKey& key, TBitmap& cell, TFacts& facts);
+    void Keep(const TKey& key, TBitmap& cell, const TFacts& facts);
+    void Clear();
+    // The memory that the thumbnails' pixels take.
+    std::size_t Bytes() const { return blocks_.size() * BlockBytes(); }
+
+private:
+    struct TEntry {
+        TKey key;
+        TFacts facts;
+        unsigned char* pixels; // a place in one of the blocks
+    };
+    using TEntries = std::list<TEntry>;
+    // Pixels go into blocks of many places, taken from the system and given
+    // back whole: thumbnails coming and going leave no holes in the heap.
+    struct TBlockFree {
+        void operator()(unsigned char* block) const;
+    };
+    using TBlock = std::unique_ptr<unsigned char, TBlockFree>;
+
+    std::size_t PlaceBytes() const;
+    std::size_t BlockBytes() const;
+    unsigned char* FreePlace();
+    void Forget(TEntries::iterator entry);
+
+    std::size_t capacity_;
+    int width_ = 0; // the cells' size, taken from the first one kept
+    int height_ = 0;
+    std::vector<TBlock> blocks_;
+    std::vector<unsigned char*> freePlaces_;
+    TEntries entries_; // most recently used first
+    std::map<TKey, TEntries::iterator> index_;
+};
