@@ -24,14 +24,18 @@ const double kMB = 1024.0 * 1024.0;
 struct Series {
     int files = 0;
     double first = 0;
-    std::vector<double> scans;
+    std::vector<double> scans;     // listings of files not seen before
     std::vector<double> baselines;
+    std::vector<double> revisits;  // the same listing again, its thumbnails kept
 
     Summary Scan() const { return Summarize(scans); }
     Summary Baseline() const { return Summarize(baselines); }
+    Summary Revisit() const { return Summarize(revisits); }
 };
 
-// One warm-up listing by selecting the folder, then the baseline and the
+// One warm-up listing by selecting the folder, then the baseline, the listing
+// with the kept thumbnails forgotten, and the listing again with them kept,
+// taken in turns, so that all see the same caches and machine load.
 // listing taken in turns, so that both see the same caches and machine load.
 Series Measure(TScanDriver& driver, const std::string& folder, int files,
                const std::function<double()>& baseline) {
@@ -43,7 +47,9 @@ Series Measure(TScanDriver& driver, const std::string& folder, int files,
                                  std::to_string(files) + " files in " + folder);
     for (int i = 0; i < kRepeats; ++i) {
         series.baselines.push_back(baseline());
+        driver.Window().Thumbnails.Clear();
         series.scans.push_back(driver.Rescan());
+        series.revisits.push_back(driver.Rescan());
     }
     return series;
 }
@@ -197,6 +203,22 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
                 PerFile(listings.afterLarge) / PerFile(listings.bitmaps1000));
 
     report.Blank();
+    report.Line("re-visit: the folder listed again, its thumbnails kept (median), ÷ its listing");
+    const struct {
+        const char* name;
+        const Series& series;
+        const char* goal;
+    } revisits[] = {{"photos (plug-in)", listings.photos, "goal <= 0.05"},
+                    {"photos (all types)", listings.photosAll, "goal <= 0.05"},
+                    {"bitmaps100", listings.bitmaps100, ""},
+                    {"bitmaps1000", listings.bitmaps1000, ""}};
+    for (const auto& row : revisits)
+        if (!row.series.revisits.empty())
+            report.Line("  %-24s%9.1f ms of %9.1f   %5.3f   %s", row.name,
+                        Ms(row.series.Revisit().median), Ms(row.series.Scan().median),
+                        row.series.Revisit().median / row.series.Scan().median, row.goal);
+
+    report.Blank();
     report.Line("memory (private bytes: %s); in brackets ÷ (empty window + thumbnails),"
                 " goal <= 1.30",
                 listings.shown.counter);
@@ -306,8 +328,10 @@ void MeasureLarge(TScanDriver& driver, const std::string& large, const std::stri
     std::size_t peak = 0;
     for (int i = 0; i < kRepeats; ++i) {
         after.baselines.push_back(LoadBitmaps(middleFiles));
+        driver.Window().Thumbnails.Clear();
         after.scans.push_back(driver.Select(middle));
         series.baselines.push_back(LoadBitmaps(largeFiles));
+        driver.Window().Thumbnails.Clear();
         TPeakMemory sampler;
         series.scans.push_back(driver.Select(large));
         peak = std::max(peak, sampler.Stop());
