@@ -47,7 +47,7 @@ struct ChildSearch {
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) {
+BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) noexcept {
     auto& search = *reinterpret_cast<ChildSearch*>(parameter);
     char className[64] = "";
     GetClassNameA(child, className, sizeof className);

@@ -6,7 +6,7 @@ namespace {
 const UINT WM_CALL = WM_APP + 1;
 const UINT AskEvery = 20; // milliseconds
 
-LRESULT CALLBACK CallProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CallProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     // A timer's id is its waiting call.
     if (msg == WM_TIMER) {
         reinterpret_cast<CallWhen*>(wParam)->Ask();

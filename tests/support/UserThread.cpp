@@ -48,7 +48,7 @@ struct ChildSearch {
     HWND found;
 };
 
-BOOL CALLBACK FindChildWindow(HWND child, LPARAM parameter) {
+BOOL CALLBACK FindChildWindow(HWND child, LPARAM parameter) noexcept {
     auto& search = *reinterpret_cast<ChildSearch*>(parameter);
     char className[64] = "";
     GetClassNameA(child, className, sizeof className);
