@@ -148,7 +148,7 @@ private:
     void BuildFilterList();
     // What a listing could not read, for the box at its end.
     struct TUnreadable {
-        std::vector<std::string> Files;   // a line for each: its name and why
+        std::vector<std::wstring> Files;  // a line for each: its exact name and why
         std::vector<std::string> Plugins; // plug-ins given up, and what they left unread
     };
     // Lists the folder's files of one filter entry; what could not be read
@@ -158,7 +158,7 @@ private:
     void ScanSelectedEntries(TUnreadable& unreadable);
     // One box names the folder once, then each file with a short reason, then
     // the plug-ins that a listing gave up.
-    void ReportUnreadable(const std::wstring& folder, const std::vector<std::string>& unreadable,
+    void ReportUnreadable(const std::wstring& folder, const std::vector<std::wstring>& unreadable,
                           const std::vector<std::string>& plugins = {});
     // Reads a file of the listing into the picture and the record; true when
     // it was decoded. Why it could not be read goes to unreadable, and fault

@@ -13,8 +13,8 @@
 
 namespace {
 // A file's line in the box of files that could not be opened.
-std::string UnreadableLine(const std::wstring& path, const std::string& reason) {
-    return AnsiForDisplay(path.substr(path.find_last_of(L'\\') + 1)) + ": " + reason;
+std::wstring UnreadableLine(const std::wstring& path, const std::string& reason) {
+    return path.substr(path.find_last_of(L'\\') + 1) + L": " + AnsiToWide(reason);
 }
 } // namespace
 
@@ -68,7 +68,7 @@ void TMainWindow::ListView1DblClick(TObject*) {
     const auto spi = std::make_unique<TSpi>(this);
     const auto bitmap = std::make_unique<TBitmap>();
     const auto info = std::make_unique<TSpi::PictureInfo>();
-    std::vector<std::string> unreadable;
+    std::vector<std::wstring> unreadable;
     // Each new window paints before the next file is read, and the user may
     // change the selection meanwhile.
     for (size_t i = 0; i < paths.size() && static_cast<int>(i) < ListView1->SelCount(); ++i) {

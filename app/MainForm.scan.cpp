@@ -208,20 +208,20 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
 // One box names the folder once, then each file with a short reason, then
 // the plug-ins that a listing gave up.
 void TMainWindow::ReportUnreadable(const std::wstring& folder,
-                                   const std::vector<std::string>& unreadable,
+                                   const std::vector<std::wstring>& unreadable,
                                    const std::vector<std::string>& plugins) {
     if (unreadable.empty() && plugins.empty())
         return;
-    std::string text =
-        "次のファイルは画像として読み込めませんでした。\nフォルダー: " + AnsiForDisplay(folder) +
-        "\n";
+    std::wstring text =
+        AnsiToWide("次のファイルは画像として読み込めませんでした。\nフォルダー: ") + folder + L"\n";
     const size_t shown = std::min<size_t>(unreadable.size(), 20);
     for (size_t i = 0; i < shown; ++i)
-        text += "\n" + unreadable[i];
+        text += L"\n" + unreadable[i];
     if (unreadable.size() > shown)
-        text += "\nほか " + IntToStr(static_cast<long long>(unreadable.size() - shown)) + " 件";
+        text += AnsiToWide("\nほか " + IntToStr(static_cast<long long>(unreadable.size() - shown)) +
+                           " 件");
     for (const std::string& plugin : plugins)
-        text += "\n\n" + plugin;
+        text += L"\n\n" + AnsiToWide(plugin);
     Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
 }
 
@@ -351,7 +351,7 @@ bool TMainWindow::ReadListedFile(TBitmap& picture, TSpi::PictureInfo& info,
                                  TSpiFault& fault, TUnreadable& unreadable) {
     const std::wstring fullPath = FolderPrefix() + name;
     auto unreadableFor = [&](const std::string& reason) {
-        unreadable.Files.push_back(AnsiForDisplay(name) + ": " + reason);
+        unreadable.Files.push_back(name + L": " + AnsiToWide(reason));
     };
     bool decoded = false;
     try {
@@ -369,9 +369,9 @@ bool TMainWindow::ReadListedFile(TBitmap& picture, TSpi::PictureInfo& info,
 }
 
 TThumbnailCache::TKey TMainWindow::ThumbnailKey(const std::wstring& fullPath,
-                                               const WIN32_FIND_DATAW& file,
-                                               const std::string& mask,
-                                               const std::string& pluginFile) {
+                                                const WIN32_FIND_DATAW& file,
+                                                const std::string& mask,
+                                                const std::string& pluginFile) {
     return {fullPath, (std::uint64_t(file.nFileSizeHigh) << 32) | file.nFileSizeLow,
             (std::uint64_t(file.ftLastWriteTime.dwHighDateTime) << 32) |
                 file.ftLastWriteTime.dwLowDateTime,

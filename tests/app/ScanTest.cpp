@@ -204,6 +204,17 @@ TEST_F(Scan, UnreadableBitmapsAreListedAndNamedOnceTheListingEndsUnderTheirFolde
     EXPECT_EQ(sorted[2], "d.bmp: 開けません");
 }
 
+TEST_F(Scan, TheUnreadableFilesBoxNamesFilesByTheirExactNames) {
+    const std::wstring name = L"caf\u00E9 \uD55C.bmp";
+    Picture(name, {'B', 'M', 0, 0});
+    MakeWindow();
+    ChooseEntry("*.BMP");
+    DialogAnswerer answer(IDOK);
+    Select(pictures);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_NE(answer.WideText().find(L"\n" + name + L": "), std::wstring::npos);
+}
+
 TEST_F(Scan, StopDuringTheFirstEntryEndsTheWholeListing) {
     Plugin("png.spi", {{"filter", "*.png"}});
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})

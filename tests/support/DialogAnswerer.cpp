@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 
 namespace {
@@ -8,7 +9,7 @@ struct Search {
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter) {
+BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter) noexcept {
     auto& search = *reinterpret_cast<Search*>(parameter);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -20,14 +21,15 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-BOOL CALLBACK CollectStaticText(HWND child, LPARAM parameter) {
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM parameter) noexcept {
     char className[64] = "";
     GetClassNameA(child, className, sizeof className);
     if (lstrcmpiA(className, "Static") == 0) {
-        const std::string text = WindowText(child);
-        if (!text.empty()) {
-            auto& all = *reinterpret_cast<std::string*>(parameter);
-            all += all.empty() ? text : "\n" + text;
+        wchar_t text[1024] = L"";
+        GetWindowTextW(child, text, 1024);
+        if (text[0]) {
+            auto& all = *reinterpret_cast<std::wstring*>(parameter);
+            all += all.empty() ? text : L"\n" + std::wstring(text);
         }
     }
     return TRUE;
@@ -89,17 +91,17 @@ void DialogAnswerer::Run(int buttonId, const std::string& caption, int count, in
                          DWORD process) {
     std::vector<HWND> answered;
     const DWORD start = GetTickCount();
-    while (!stopped_ && Count() < count &&
-           GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
+    while (!stopped_ && Count() < count && GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
         for (HWND dialog : ProcessWindows("#32770", process)) {
             if ((!caption.empty() && WindowText(dialog) != caption) ||
                 std::find(answered.begin(), answered.end(), dialog) != answered.end())
                 continue;
             if (answered.empty())
                 KeepLooks(dialog);
-            std::string text;
+            std::wstring text;
             EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&text));
-            texts_.push_back(text);
+            wideTexts_.push_back(text);
+            texts_.push_back(AnsiForDisplay(text));
             answered.push_back(dialog);
             if (buttonId == CloseBox)
                 PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);

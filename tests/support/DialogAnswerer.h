@@ -35,6 +35,8 @@ public:
     const std::string& Caption() const { return caption_; }
     const std::string& Text() const { return texts_.at(0); }
     const std::vector<std::string>& Texts() const { return texts_; }
+    // The first dialog's texts as it shows them, names of any characters included.
+    const std::wstring& WideText() const { return wideTexts_.at(0); }
     // The first dialog's visible buttons by id in window order, its default
     // button and whether it shows an icon.
     const std::vector<int>& Buttons() const { return buttons_; }
@@ -50,6 +52,7 @@ private:
     int defaultButton_ = 0;
     bool hasIcon_ = false;
     std::vector<std::string> texts_;
+    std::vector<std::wstring> wideTexts_;
     int expected_;
     std::atomic<bool> stopped_{false};
     std::atomic<bool> done_{false};

@@ -1,6 +1,7 @@
 #include "forms/Application.h"
 #include "classes/HandleException.h"
 #include "forms/Form.h"
+#include "sysutils/SysUtils.h"
 #include <commctrl.h>
 #include <objbase.h>
 
@@ -119,6 +120,10 @@ HWND TApplication::ActiveWindow() const {
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
     return ::MessageBoxA(ActiveWindow(), text.c_str(), caption.c_str(), flags);
+}
+
+int TApplication::MessageBox(const std::wstring& text, const std::string& caption, UINT flags) {
+    return ::MessageBoxW(ActiveWindow(), text.c_str(), AnsiToWide(caption).c_str(), flags);
 }
 
 void TApplication::ShowException(const std::exception& error) {

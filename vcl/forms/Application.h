@@ -36,6 +36,8 @@ public:
     bool Terminated() const { return terminated_; }
 
     int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+    // A text that names files, shown with their exact names.
+    int MessageBox(const std::wstring& text, const std::string& caption, UINT flags);
     void ShowException(const std::exception& error);
     void ShowException(std::exception_ptr error);
 
