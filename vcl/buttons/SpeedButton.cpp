@@ -1,7 +1,7 @@
 #include "buttons/SpeedButton.h"
 #include "sysutils/Exceptions.h"
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TControl(owner) {
+TSpeedButton::TSpeedButton(TComponent* owner) : TCustomControl(owner) {
     SetBounds(0, 0, 23, 22);
 }
 
@@ -95,22 +95,12 @@ bool TSpeedButton::WndProc(TMessage& message) {
             Invalidate();
         }
         return false;
-    case WM_ERASEBKGND:
-        message.Result = 1;
-        return true;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(Handle(), &paint);
-        Paint(dc);
-        EndPaint(Handle(), &paint);
-        return true;
-    }
     default:
-        return TControl::WndProc(message);
+        return TCustomControl::WndProc(message);
     }
 }
 
-void TSpeedButton::Paint(HDC dc) {
+void TSpeedButton::Paint(HDC dc, const RECT&) {
     RECT face;
     GetClientRect(Handle(), &face);
     const bool sunken = down_ || pressed_;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "controls/Control.h"
+#include "controls/CustomControl.h"
 #include <string>
 
 // A toolbar button with a glyph. Buttons of one group (GroupIndex > 0) act as
 // radio buttons; with AllowAllUp a click on the down button raises it.
-class TSpeedButton : public TControl {
+class TSpeedButton : public TCustomControl {
 public:
     explicit TSpeedButton(TComponent* owner);
     ~TSpeedButton() override;
@@ -27,7 +27,7 @@ protected:
 
 private:
     template <class F> void ForEachInGroup(F action);
-    void Paint(HDC dc);
+    void Paint(HDC dc, const RECT& area) override;
     void DrawGlyph(HDC dc, const RECT& face, int offset);
     bool CursorInside() const;
 

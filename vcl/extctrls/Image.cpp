@@ -1,8 +1,7 @@
 #include "extctrls/Image.h"
-#include "classes/ScopeExit.h"
 #include "sysutils/Exceptions.h"
 
-TImage::TImage(TComponent* owner) : TControl(owner) {
+TImage::TImage(TComponent* owner) : TCustomControl(owner) {
     SetBounds(0, 0, 105, 105);
 }
 
@@ -19,28 +18,10 @@ void TImage::SetStretch(bool stretch) {
 }
 
 void TImage::CreateParams(TCreateParams& params) {
-    TControl::CreateParams(params);
-    // Painting covers every pixel; no background first, so nothing flickers.
+    TCustomControl::CreateParams(params);
     params.Background = nullptr;
     // A stretched picture changes all over with the size.
     params.ClassStyle |= CS_HREDRAW | CS_VREDRAW;
-}
-
-bool TImage::WndProc(TMessage& message) {
-    switch (message.Msg) {
-    case WM_ERASEBKGND:
-        message.Result = 1;
-        return true;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(Handle(), &paint);
-        const TScopeExit end([&] { EndPaint(Handle(), &paint); });
-        Paint(dc, paint.rcPaint);
-        return true;
-    }
-    default:
-        return TControl::WndProc(message);
-    }
 }
 
 TRect TImage::PictureRect() const {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "controls/Control.h"
+#include "controls/CustomControl.h"
 #include "graphics/Bitmap.h"
 
 // A picture on a form. Stretched, it fills the control: smoothed
 // (halftoning) where the control is smaller than the picture, pixel for
 // pixel as blocks where it is larger. Only what needs painting is drawn, and
 // the smaller copy is made once for each size.
-class TImage : public TControl {
+class TImage : public TCustomControl {
 public:
     explicit TImage(TComponent* owner);
 
@@ -20,11 +20,10 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
-    bool WndProc(TMessage& message) override;
 
 private:
     TRect PictureRect() const;
-    void Paint(HDC dc, const RECT& area);
+    void Paint(HDC dc, const RECT& area) override;
     // The picture at the size it is drawn, when that is smaller; null when
     // the copy cannot be had.
     TBitmap* Reduced(const TRect& target);
