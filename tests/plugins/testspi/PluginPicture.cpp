@@ -126,11 +126,15 @@ std::vector<BYTE> infoBytes(const Answers& answers, const Shape& shape,
     header.biSizeImage = static_cast<DWORD>(imageSize);
     header.biClrUsed = static_cast<DWORD>(answers.number("header-colors", 0));
 
-    std::vector<BYTE> bytes(sizeof header + palette.size() * sizeof(RGBQUAD));
+    // Bit-field masks, say, between the header and the colour table.
+    const std::vector<BYTE> masks = answers.bytes("masks");
+    std::vector<BYTE> bytes(sizeof header + masks.size() + palette.size() * sizeof(RGBQUAD));
     std::memcpy(bytes.data(), &header, sizeof header);
+    std::copy(masks.begin(), masks.end(), bytes.begin() + sizeof header);
+    const std::size_t paletteStart = sizeof header + masks.size();
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const RGBQUAD entry{blue(palette[i]), green(palette[i]), red(palette[i]), 0};
-        std::memcpy(bytes.data() + sizeof header + i * sizeof entry, &entry, sizeof entry);
+        std::memcpy(bytes.data() + paletteStart + i * sizeof entry, &entry, sizeof entry);
     }
     return bytes;
 }

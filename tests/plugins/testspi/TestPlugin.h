@@ -18,7 +18,8 @@
 //   width [4], height [3] (negative: top-down), bits [24] (1, 4, 8, 16, 24, 32),
 //   compression [0], color [808080], index [1] (pixel value up to 8 bits),
 //   palette (RRGGBB,... instead of a grey ramp), rowcolors (RRGGBB,... per row from the top),
-//   pixel-data (hex bytes of the pixel block instead of the rows, e.g. RLE data).
+//   pixel-data (hex bytes of the pixel block instead of the rows, e.g. RLE data),
+//   masks (hex bytes between the header and the colour table, e.g. bit-field masks).
 //   header-width, header-height, header-bits, header-compression, header-size,
 //   header-colors: values written into the header only; info-bytes, pixel-bytes:
 //   sizes of the blocks. info-width, info-height, depth: GetPictureInfo's record.

@@ -258,6 +258,14 @@ TEST_F(TestPluginTest, HandsOverTheGivenPixelData) {
     EXPECT_EQ(picture.pixels, (std::vector<BYTE>{0x04, 0x01, 0x00, 0x01}));
     EXPECT_EQ(picture.header().biSizeImage, 4u);
     EXPECT_EQ(picture.header().biCompression, 1u);
+
+    copy.SetAnswers({{"bits", "16"}, {"compression", "3"}, {"masks", "00f80000e00700001f000000"}});
+    const Picture fields = pictureOf(plugin);
+    ASSERT_EQ(fields.info.size(), sizeof(BITMAPINFOHEADER) + 12);
+    DWORD masks[3];
+    std::memcpy(masks, fields.info.data() + sizeof(BITMAPINFOHEADER), sizeof masks);
+    EXPECT_EQ(masks[0], 0xf800u);
+    EXPECT_EQ(masks[2], 0x1fu);
 }
 
 TEST_F(TestPluginTest, GivesTheChosenResultCodes) {
