@@ -2,6 +2,7 @@
 
 #include "classes/Component.h"
 #include "SpiHostProcess.h"
+#include "SpiPicture.h"
 #include "Susie.h"
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,10 @@ public:
     // error code. On failure the bitmap keeps what it held. On success
     // bitCount, when given, receives the decoded picture's bits per pixel.
     int GetBitmap(TBitmap* bitmap, const std::wstring& fileName, int* bitCount = nullptr);
+    // Decodes the file as GetBitmap does, and leaves the checked picture
+    // where the host put it; 0 on success, else the plug-in's error code.
+    // The picture holds nothing unless it succeeds.
+    int Decode(const std::wstring& fileName, TSpiPicture& picture);
     // Fills the record from the file; the plug-in's result.
     int GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo);
 

@@ -256,12 +256,12 @@ bool TSpiHostProcess::TakeReplyData() {
     if (!DuplicateHandle(process_.get(), HandleOf(reply_.DataSection), GetCurrentProcess(), &mine,
                          0, FALSE, DUPLICATE_SAME_ACCESS))
         return false;
-    replyData_ = TSharedSection(mine, false);
-    return replyData_.Mapped();
+    replyData_ = std::make_shared<const TSharedSection>(mine, false);
+    return replyData_->Mapped();
 }
 
 const unsigned char* TSpiHostProcess::ReplyData(std::size_t offset, std::size_t size) const {
-    return replyData_.Holds(offset, size) ? replyData_.Bytes() + offset : nullptr;
+    return replyData_ && replyData_->Holds(offset, size) ? replyData_->Bytes() + offset : nullptr;
 }
 
 bool TSpiHostProcess::ReplyPicture(std::vector<unsigned char>& info, TPictureView& picture) const {

@@ -56,6 +56,9 @@ public:
     // the host could still write to what it shares, and its rows in place.
     // False when the host shared less than it announced.
     bool ReplyPicture(std::vector<unsigned char>& info, TPictureView& picture) const;
+    // The section the reply's data lie in; whoever holds it keeps it mapped,
+    // whatever becomes of the host.
+    std::shared_ptr<const TSharedSection> ReplySection() const { return replyData_; }
 
 private:
     TSpiHostProcess() = default;
@@ -78,5 +81,5 @@ private:
     TSpiRequest request_{};
     TSpiReply reply_{};
     TSharedSection requestData_;
-    TSharedSection replyData_;
+    std::shared_ptr<const TSharedSection> replyData_;
 };

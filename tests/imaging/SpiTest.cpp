@@ -110,6 +110,27 @@ TEST_F(SpiFixture, DecodedPictureFillsTheBitmapTheRightWayUpAndBothBlocksGo) {
     }
 }
 
+// The rows stay where the host put them, mapped for as long as they are
+// held, whatever becomes of the host.
+TEST_F(SpiFixture, ADecodedPictureOutlivesItsHost) {
+    TestPlugin plugin(folder.Path(), "rows.spi",
+                      {{"width", "5"}, {"height", "3"}, {"rowcolors", "ff0000,00ff00,0000ff"}});
+    spi.LoadSpi(plugin.Path());
+    TSpiPicture decoded;
+    ASSERT_EQ(spi.Decode(widePicture, decoded), SPI_SUCCESS);
+    EXPECT_EQ(decoded.Layout().Width, 5);
+    EXPECT_EQ(decoded.Layout().BitCount, 24);
+    spi.FreeSpi();
+    ASSERT_TRUE(decoded.CopyTo(bitmap));
+    EXPECT_EQ(bitmap.Pixel(4, 0), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap.Pixel(0, 2), RGB(0, 0, 255));
+
+    spi.LoadSpi(plugin.Path());
+    plugin.SetAnswers({{"picture", "4"}});
+    EXPECT_EQ(spi.Decode(widePicture, decoded), SPI_NO_MEMORY);
+    EXPECT_FALSE(decoded.Held());
+}
+
 TEST_F(SpiFixture, PictureKeepsItsColoursInABitmapThatHeldAPalettedOne) {
     TestPlugin plugin(folder.Path(), "deep.spi",
                       {{"width", "2"}, {"height", "1"}, {"color", "1e90ff"}});

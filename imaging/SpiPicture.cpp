@@ -1,0 +1,47 @@
+#include "SpiPicture.h"
+#include "graphics/Bitmap.h"
+#include <utility>
+
+bool TSpiPicture::Take(std::shared_ptr<const TSharedSection> section,
+                       std::vector<unsigned char> info, const TPictureView& picture) {
+    Release();
+    const TPictureView checked{info.data(), info.size(), picture.Pixels, picture.PixelSize};
+    BitmapFileLayout layout;
+    if (!section || !checked.Check(layout))
+        return false;
+    rows_ = std::move(section);
+    info_ = std::move(info);
+    pixels_ = picture.Pixels;
+    layout_ = layout;
+    return true;
+}
+
+void TSpiPicture::Release() {
+    rows_.reset();
+    info_.clear();
+    pixels_ = nullptr;
+    layout_ = BitmapFileLayout();
+}
+
+bool TSpiPicture::SetsEveryPixel() const {
+    return layout_.Compression == BitmapCompression::Rgb ||
+           layout_.Compression == BitmapCompression::BitFields;
+}
+
+bool TSpiPicture::CopyTo(TBitmap& bitmap) const {
+    if (!Held())
+        return false;
+    // A picture of the same size that sets every pixel goes into the same
+    // true-colour pixels, which saves touching new pages. Any other starts
+    // fresh: a palette or fewer bits would bend its colours, and RLE data
+    // that skips pixels would leave the previous picture showing there.
+    const bool trueColour = bitmap.PixelFormat() == TPixelFormat::pf24bit ||
+                            bitmap.PixelFormat() == TPixelFormat::pf32bit;
+    if (!trueColour || !SetsEveryPixel() || bitmap.Width() != layout_.Width ||
+        bitmap.Height() != layout_.Height)
+        bitmap.Assign(TBitmap());
+    bitmap.SetSize(layout_.Width, layout_.Height);
+    // Rows stored top-down come out the right way up; GDI reads the header's sign.
+    return SetDIBits(bitmap.Canvas().Handle(), bitmap.Handle(), 0, layout_.Height, pixels_, Info(),
+                     DIB_RGB_COLORS) != 0;
+}

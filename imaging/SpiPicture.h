@@ -1,0 +1,42 @@
+#pragma once
+
+#include "PictureBlocks.h"
+#include "SpiChannel.h"
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class TBitmap;
+
+// A picture the plug-in decoded, as its host handed it over: the
+// information block copied out (the host could still write where it shares
+// it) and checked, the rows where the host put them, in the view of its
+// section, which stays mapped while this holds them.
+class TSpiPicture {
+public:
+    TSpiPicture() = default;
+    TSpiPicture(const TSpiPicture&) = delete;
+    TSpiPicture& operator=(const TSpiPicture&) = delete;
+
+    bool Held() const { return rows_ != nullptr; }
+    // What the checked header describes.
+    const BitmapFileLayout& Layout() const { return layout_; }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info_.data()); }
+    const unsigned char* Pixels() const { return pixels_; }
+    // Whether its rows give every pixel a value; RLE data may skip some.
+    bool SetsEveryPixel() const;
+
+    // Takes a picture whose rows lie in the section; false, holding nothing,
+    // unless its header is honest about the blocks.
+    bool Take(std::shared_ptr<const TSharedSection> section, std::vector<unsigned char> info,
+              const TPictureView& picture);
+    void Release();
+    // Copies the picture into the bitmap, resized to it; false when GDI cannot.
+    bool CopyTo(TBitmap& bitmap) const;
+
+private:
+    std::shared_ptr<const TSharedSection> rows_;
+    std::vector<unsigned char> info_;
+    const unsigned char* pixels_ = nullptr;
+    BitmapFileLayout layout_;
+};
