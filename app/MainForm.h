@@ -9,6 +9,7 @@
 #include "extctrls/Bevel.h"
 #include "extctrls/Panel.h"
 #include "extctrls/Splitter.h"
+#include "FilePicture.h"
 #include "FolderTree.h"
 #include "forms/Form.h"
 #include "menus/MainMenu.h"
@@ -136,6 +137,7 @@ public:
     void ReadBmpInfo(TSpi::PictureInfo* info, const std::wstring& path);
     // Where a picture goes in a thumbnail cell of the image list.
     void GetThumbnailRect(TRect& rect, TBitmap* bitmap);
+    void GetThumbnailRect(TRect& rect, int width, int height);
 
     static std::string FileDateText(DWORD lowDateTime, DWORD highDateTime);
     static std::string ColorCountText(const TSpi::PictureInfo& info);
@@ -160,10 +162,13 @@ private:
     // the plug-ins that a listing gave up.
     void ReportUnreadable(const std::wstring& folder, const std::vector<std::wstring>& unreadable,
                           const std::vector<std::string>& plugins = {});
+    // LoadPicture into a picture that may stay where the plug-in decoded it.
+    bool LoadPicture(TSpi* spi, TFilePicture& picture, TSpi::PictureInfo* info,
+                     const std::wstring& path, const std::string& entryText);
     // Reads a file of the listing into the picture and the record; true when
     // it was decoded. Why it could not be read goes to unreadable, and fault
     // tells how the plug-in failed to answer, if it did.
-    bool ReadListedFile(TBitmap& picture, TSpi::PictureInfo& info, const std::wstring& name,
+    bool ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info, const std::wstring& name,
                         const std::string& mask, TSpiFault& fault, TUnreadable& unreadable);
     // Why a file could not be read, short enough for a line of that box.
     static std::string ShortReason(const Exception& error);
@@ -188,7 +193,7 @@ private:
                                               const WIN32_FIND_DATAW& file,
                                               const std::string& mask,
                                               const std::string& pluginFile);
-    void DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded);
+    void DrawThumbnail(TBitmap& cell, TFilePicture& picture, bool decoded);
     void SortBy(int key, TMenuItem* item, TSpeedButton* button);
     void ReapplySort();
     void ReflowThumbnails();

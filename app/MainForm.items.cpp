@@ -33,10 +33,12 @@ std::string TwoDigits(unsigned value) {
 } // namespace
 
 void TMainWindow::GetThumbnailRect(TRect& rect, TBitmap* bitmap) {
+    GetThumbnailRect(rect, bitmap->Width(), bitmap->Height());
+}
+
+void TMainWindow::GetThumbnailRect(TRect& rect, int w, int h) {
     const int cellWidth = ImageList1->Width();
     const int cellHeight = ImageList1->Height();
-    const int w = bitmap->Width();
-    const int h = bitmap->Height();
     const TExtendedPrecision precision;
     if (w <= cellWidth && h <= cellHeight) {
         rect.Left = (cellWidth - w) / 2;

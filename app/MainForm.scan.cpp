@@ -141,13 +141,18 @@ void DrawUnreadable(TBitmap& cell, HFONT font) {
 
 bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info,
                               const std::wstring& path, const std::string& entryText) {
+    TFilePicture picture(*bitmap, TFilePicture::TUse::Bitmap);
+    return LoadPicture(spi, picture, info, path, entryText);
+}
+
+bool TMainWindow::LoadPicture(TSpi* spi, TFilePicture& picture, TSpi::PictureInfo* info,
+                              const std::wstring& path, const std::string& entryText) {
     if (entryText == BitmapEntry) {
-        bitmap->LoadFromFile(path);
+        picture.LoadFromFile(path);
         ReadBmpInfo(info, path);
         return true;
     }
-    int bitCount = 0;
-    const bool decoded = spi->GetBitmap(bitmap, path, &bitCount) == SPI_SUCCESS;
+    const bool decoded = picture.Decode(*spi, path) == SPI_SUCCESS;
     if (spi->LastFault() != TSpiFault::None)
         return false;
     const bool described = spi->GetPictureInfo(path, info) == SPI_SUCCESS;
@@ -155,9 +160,9 @@ bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* inf
         return false;
     // A plug-in that decodes a picture but cannot describe it: the picture describes itself.
     if (decoded && !described) {
-        info->width = bitmap->Width();
-        info->height = bitmap->Height();
-        info->colorDepth = static_cast<short>(bitCount);
+        info->width = picture.Width();
+        info->height = picture.Height();
+        info->colorDepth = static_cast<short>(picture.BitCount());
     }
     return decoded;
 }
@@ -278,7 +283,10 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     const std::wstring prefix = FolderPrefix();
     if (prefix.empty())
         return;
-    TBitmap picture;
+    // A thumbnail is drawn from where the plug-in host decoded its picture
+    // when that gives the same as the picture in this bitmap.
+    TBitmap bitmap;
+    TFilePicture picture(bitmap, TFilePicture::TUse::Thumbnail);
     TBitmap cell;
     cell.SetSize(ImageList1->Width(), ImageList1->Height());
     cell.Canvas().Brush().SetColor(RGB(255, 255, 255));
@@ -346,7 +354,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                                      " 件のファイルを読み込みませんでした。");
 }
 
-bool TMainWindow::ReadListedFile(TBitmap& picture, TSpi::PictureInfo& info,
+bool TMainWindow::ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info,
                                  const std::wstring& name, const std::string& mask,
                                  TSpiFault& fault, TUnreadable& unreadable) {
     const std::wstring fullPath = FolderPrefix() + name;
@@ -355,7 +363,7 @@ bool TMainWindow::ReadListedFile(TBitmap& picture, TSpi::PictureInfo& info,
     };
     bool decoded = false;
     try {
-        decoded = LoadPicture(Spi1, &picture, &info, fullPath, mask);
+        decoded = LoadPicture(Spi1, picture, &info, fullPath, mask);
     } catch (const Exception& error) {
         // A damaged bitmap file is listed like any file that cannot be read.
         unreadableFor(ShortReason(error));
@@ -378,7 +386,7 @@ TThumbnailCache::TKey TMainWindow::ThumbnailKey(const std::wstring& fullPath,
             mask, pluginFile};
 }
 
-void TMainWindow::DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded) {
+void TMainWindow::DrawThumbnail(TBitmap& cell, TFilePicture& picture, bool decoded) {
     TRect rect;
     GetThumbnailRect(rect, &cell);
     cell.Canvas().FillRect(rect);
@@ -386,8 +394,8 @@ void TMainWindow::DrawThumbnail(TBitmap& cell, TBitmap& picture, bool decoded) {
         DrawUnreadable(cell, Font().Handle());
         return;
     }
-    GetThumbnailRect(rect, &picture);
-    cell.Canvas().StretchDraw(rect, picture);
+    GetThumbnailRect(rect, picture.Width(), picture.Height());
+    picture.StretchDraw(cell.Canvas(), rect);
 }
 
 void TMainWindow::AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& file,

@@ -26,13 +26,23 @@ void TCanvas::FillRect(const TRect& rect) {
     ::FillRect(Handle(), &area, brush_.Handle());
 }
 
-void TCanvas::StretchDraw(const TRect& rect, TBitmap& source) {
-    if (source.Width() == 0 || source.Height() == 0)
-        return;
+HDC TCanvas::HalftoneHandle() {
     const HDC target = Handle();
     // Halftoning needs the brush origin set again after the mode.
     SetStretchBltMode(target, HALFTONE);
     SetBrushOrgEx(target, 0, 0, nullptr);
-    StretchBlt(target, rect.Left, rect.Top, rect.Width(), rect.Height(), source.Canvas().Handle(),
-               0, 0, source.Width(), source.Height(), SRCCOPY);
+    return target;
+}
+
+void TCanvas::StretchDraw(const TRect& rect, TBitmap& source) {
+    if (source.Width() == 0 || source.Height() == 0)
+        return;
+    StretchBlt(HalftoneHandle(), rect.Left, rect.Top, rect.Width(), rect.Height(),
+               source.Canvas().Handle(), 0, 0, source.Width(), source.Height(), SRCCOPY);
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const BITMAPINFO* info, const void* rows, int width,
+                          int height) {
+    StretchDIBits(HalftoneHandle(), rect.Left, rect.Top, rect.Width(), rect.Height(), 0, 0, width,
+                  height, rows, info, DIB_RGB_COLORS, SRCCOPY);
 }

@@ -41,8 +41,15 @@ public:
     void FillRect(const TRect& rect);
     // Scales the whole of source into rect, smoothed by halftoning.
     void StretchDraw(const TRect& rect, TBitmap& source);
+    // The same for the rows of a device-independent bitmap of that size,
+    // described by info.
+    void StretchDraw(const TRect& rect, const BITMAPINFO* info, const void* rows, int width,
+                     int height);
 
 private:
+    // The DC, set to halftone what it stretches.
+    HDC HalftoneHandle();
+
     std::function<HDC()> handleNeeded_;
     TBrush brush_;
 };

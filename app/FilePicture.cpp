@@ -1,0 +1,37 @@
+#include "FilePicture.h"
+#include "graphics/Bitmap.h"
+
+void TFilePicture::LoadFromFile(const std::wstring& path) {
+    bitmap_.LoadFromFile(path);
+    decoded_.Release();
+}
+
+int TFilePicture::Decode(TSpi& spi, const std::wstring& path) {
+    const int result = spi.Decode(path, decoded_);
+    if (result != SPI_SUCCESS)
+        return result;
+    bitCount_ = decoded_.Layout().BitCount;
+    // Rows that set every pixel, halftoned into a thumbnail, give exactly what
+    // their copy in a 24-bit bitmap gives; pixels that RLE data skips the copy
+    // shows black, and the cell would show as it was.
+    if (use_ == TUse::Thumbnail && decoded_.SetsEveryPixel())
+        return SPI_SUCCESS;
+    const bool copied = decoded_.CopyTo(bitmap_);
+    decoded_.Release();
+    return copied ? SPI_SUCCESS : SPI_OUT_OF_ORDER;
+}
+
+int TFilePicture::Width() const {
+    return decoded_.Held() ? decoded_.Layout().Width : bitmap_.Width();
+}
+
+int TFilePicture::Height() const {
+    return decoded_.Held() ? decoded_.Layout().Height : bitmap_.Height();
+}
+
+void TFilePicture::StretchDraw(TCanvas& canvas, const TRect& rect) {
+    if (decoded_.Held())
+        canvas.StretchDraw(rect, decoded_.Info(), decoded_.Pixels(), Width(), Height());
+    else
+        canvas.StretchDraw(rect, bitmap_);
+}
