@@ -5,6 +5,7 @@
 #include "graphics/BitmapFileFormat.h"
 #include "MainForm.h"
 #include "PictureBlocks.h"
+#include "Spi.h"
 #include "sysutils/SysUtils.h"
 #include "Timing.h"
 #include <shellapi.h>
@@ -165,7 +166,9 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
     PieceTimes times;
     const TQuietLists lists(window);
     TPluginLibrary plugin(pluginPath);
-    if (!plugin.Loaded())
+    TSpi host(nullptr);
+    host.LoadSpi(pluginPath);
+    if (!plugin.Loaded() || !host.PluginLoaded())
         return times;
     TBitmap picture;
     TBitmap cell;
@@ -174,12 +177,25 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
     view.BeginUpdate();
     for (const std::string& path : files) {
         HLOCAL info = nullptr, pixels = nullptr;
-        if (plugin.Decode(path, info, pixels) != SPI_SUCCESS)
-            continue;
+        SusiePictureInfo described;
+        int result = SPI_SUCCESS;
+        Timed(times.inProcess, [&] {
+            result = plugin.Decode(path, info, pixels);
+            plugin.Describe(path, described);
+        });
         const TDecoded decoded(info, pixels);
-        if (!decoded.valid)
+        if (result != SPI_SUCCESS || !decoded.valid)
             continue;
-        // The host's steps from the blocks to its bitmap: a fresh one, then the rows.
+        const std::wstring widePath = AnsiToWide(path);
+        TSpiPicture rows;
+        Timed(times.hosted, [&] {
+            result = host.Decode(widePath, rows);
+            host.GetPictureInfo(widePath, &described);
+        });
+        if (result != SPI_SUCCESS)
+            continue;
+        // The steps from the blocks to a bitmap, which the listing took
+        // before it drew from the rows: a fresh one, then the rows.
         Timed(times.section, [&] {
             picture.Assign(TBitmap());
             picture.SetSize(decoded.Width(), decoded.Height());
@@ -190,8 +206,6 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
         if (!copied)
             continue;
         Timed(times.setDIBitsAgain, [&] { CopyPixels(picture, decoded); });
-        SusiePictureInfo described;
-        plugin.Describe(path, described);
         ++times.pictures;
         times.megapixels += picture.Width() * static_cast<double>(picture.Height()) / 1e6;
 
@@ -199,16 +213,6 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
         window.GetThumbnailRect(cellRect, &cell);
         TRect rect;
         window.GetThumbnailRect(rect, &picture);
-        Timed(times.direct, [&] {
-            cell.Canvas().FillRect(cellRect);
-            const HDC dc = cell.Canvas().Handle();
-            SetStretchBltMode(dc, HALFTONE);
-            SetBrushOrgEx(dc, 0, 0, nullptr);
-            StretchDIBits(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), 0, 0,
-                          decoded.Width(), decoded.Height(), decoded.Pixels(), decoded.Info(),
-                          DIB_RGB_COLORS, SRCCOPY);
-            GdiFlush();
-        });
         Timed(times.colorOnColor, [&] {
             cell.Canvas().FillRect(cellRect);
             const HDC dc = cell.Canvas().Handle();
@@ -217,10 +221,16 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
                        picture.Canvas().Handle(), 0, 0, picture.Width(), picture.Height(), SRCCOPY);
             GdiFlush();
         });
-        // Last, so that the cell added holds the thumbnail the program draws.
         Timed(times.halftone, [&] {
             cell.Canvas().FillRect(cellRect);
             cell.Canvas().StretchDraw(rect, picture);
+            GdiFlush();
+        });
+        // Last, so that the cell added holds the thumbnail the program draws.
+        Timed(times.direct, [&] {
+            cell.Canvas().FillRect(cellRect);
+            cell.Canvas().StretchDraw(rect, rows.Info(), rows.Pixels(), rows.Layout().Width,
+                                      rows.Layout().Height);
             GdiFlush();
         });
         int index = 0;

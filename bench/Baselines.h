@@ -57,12 +57,15 @@ struct ItemTimes {
 struct PieceTimes {
     int pictures = 0;
     double megapixels = 0;
-    double section = 0;       // a fresh bitmap of the picture's size, its DIB section made
-    double setDIBits = 0;     // the rows into it, its pages touched for the first time
+    double inProcess = 0; // IsSupported, GetPicture and GetPictureInfo, the plug-in in this process
+    double hosted = 0;    // the same through the plug-in host: TSpi::Decode and GetPictureInfo
+    double direct = 0;    // the thumbnail as the program draws it: HALFTONE StretchDIBits
+                          // from the rows the host decoded, straight into the cell
+    double section = 0;   // a fresh bitmap of the picture's size, its DIB section made
+    double setDIBits = 0; // the rows into it, its pages touched for the first time
     double setDIBitsAgain = 0; // the same into the same section once more
-    double direct = 0;        // HALFTONE StretchDIBits from the blocks straight into the cell
-    double halftone = 0;     // the thumbnail as the program draws it (HALFTONE)
-    double colorOnColor = 0; // the same picture and cell with COLORONCOLOR
+    double halftone = 0;       // the thumbnail from that bitmap (HALFTONE StretchBlt)
+    double colorOnColor = 0;   // the same picture and cell with COLORONCOLOR
     double imageListAdd = 0;
     double typeName = 0; // SHGetFileInfo's type name
     ItemTimes item;

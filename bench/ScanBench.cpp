@@ -242,9 +242,8 @@ void ReportPieces(TReport& report, const Series& photos, const PieceTimes& piece
         const char* name;
         double seconds;
     } rows[] = {
-        {"fresh bitmap: Assign, SetSize, CreateDIBSection", pieces.section},
-        {"SetDIBits into it (first touch of its pages)", pieces.setDIBits},
-        {"thumbnail, HALFTONE StretchBlt (as drawn)", pieces.halftone},
+        {"the plug-in host: its copy of the rows, round trips", pieces.hosted - pieces.inProcess},
+        {"thumbnail, HALFTONE StretchDIBits from the rows", pieces.direct},
         {"ImageList_Add", pieces.imageListAdd},
         {"SHGetFileInfo type name", pieces.typeName},
         {"list item: making its five texts", pieces.item.texts},
@@ -261,15 +260,18 @@ void ReportPieces(TReport& report, const Series& photos, const PieceTimes& piece
         sum += row.seconds;
     }
     report.Line("  %-54s %8.3f", "sum", Ms(sum / n));
-    report.Line("  for comparison:");
-    report.Line("  %-54s %8.3f", "thumbnail, COLORONCOLOR StretchBlt", Ms(pieces.colorOnColor / n));
+    report.Line("  the plug-in's three calls in this process %.1f ms, through the host %.1f ms",
+                Ms(pieces.inProcess / n), Ms(pieces.hosted / n));
+    report.Line("  for comparison, the thumbnail from a copy in a bitmap, as drawn before:");
+    report.Line("  %-54s %8.3f", "fresh bitmap: Assign, SetSize, CreateDIBSection",
+                Ms(pieces.section / n));
+    report.Line("  %-54s %8.3f", "SetDIBits into it (first touch of its pages)",
+                Ms(pieces.setDIBits / n));
     report.Line("  %-54s %8.3f", "SetDIBits again into the same section",
                 Ms(pieces.setDIBitsAgain / n));
-    report.Line("  %-54s %8.3f", "HALFTONE StretchDIBits from the blocks into the cell",
-                Ms(pieces.direct / n));
-    report.Line("  HALFTONE costs %.3f ms per file more than COLORONCOLOR (%.1f x)",
-                Ms((pieces.halftone - pieces.colorOnColor) / n),
-                pieces.halftone / pieces.colorOnColor);
+    report.Line("  %-54s %8.3f", "thumbnail, HALFTONE StretchBlt from the bitmap",
+                Ms(pieces.halftone / n));
+    report.Line("  %-54s %8.3f", "thumbnail, COLORONCOLOR StretchBlt", Ms(pieces.colorOnColor / n));
 }
 
 void ReportGrowth(TReport& report, TMainWindow& window) {
