@@ -18,7 +18,9 @@
 #include <vector>
 
 namespace {
-const int kRepeats = 3;
+// Runs of one commit differ by several per cent on a shared machine; five
+// give a median that one slow run does not move.
+const int kRepeats = 5;
 const double kMB = 1024.0 * 1024.0;
 
 struct Series {
@@ -36,7 +38,6 @@ struct Series {
 // One warm-up listing by selecting the folder, then the baseline, the listing
 // with the kept thumbnails forgotten, and the listing again with them kept,
 // taken in turns, so that all see the same caches and machine load.
-// listing taken in turns, so that both see the same caches and machine load.
 Series Measure(TScanDriver& driver, const std::string& folder, int files,
                const std::function<double()>& baseline) {
     Series series;

@@ -91,10 +91,12 @@ int main(int argc, char** argv) {
             "  bare Win32 window with a tree view    %7.1f / %7.1f\n"
             "  Tessaline, no plug-in                 %7.1f / %7.1f   ratio %.2f / %.2f"
             "   goal <= 1.50\n"
-            "  Tessaline, %2d plug-ins                %7.1f / %7.1f   %.2f ms per plug-in"
-            " (medians)   goal <= 5\n",
+            "  Tessaline, %2d plug-ins                %7.1f / %7.1f   ratio %.2f / %.2f;"
+            " %.2f / %.2f to no plug-in\n"
+            "    %.2f ms per plug-in (medians)   goal <= 5\n",
             kRuns, Ms(b.min), Ms(b.median), Ms(a.min), Ms(a.median), a.min / b.min,
-            a.median / b.median, plugins, Ms(c.min), Ms(c.median),
+            a.median / b.median, plugins, Ms(c.min), Ms(c.median), c.min / b.min,
+            c.median / b.median, c.min / a.min, c.median / a.median,
             Ms((c.median - a.median) / plugins));
         std::printf("%s", text);
         if (argc > 6) {
