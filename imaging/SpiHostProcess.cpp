@@ -82,8 +82,31 @@ std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Start() {
     std::unique_ptr<TSpiHostProcess> host = std::move(Spare());
     if (!host || !host->Running())
         host = Launched();
-    Spare() = Launched();
+    StartSpareWhenIdle();
     return host;
+}
+
+// The next host comes up when the thread has nothing else to do (a timer's
+// message comes after every other, painting included): one coming up while
+// the window is made or painted slows both, Wine's server serving the two.
+void TSpiHostProcess::StartSpareWhenIdle() {
+    if (spareTimer_)
+        return;
+    spareTimer_ = SetTimer(nullptr, 0, 0, SpareTimer);
+    if (!spareTimer_)
+        SpareTimer(nullptr, WM_TIMER, 0, 0);
+}
+
+void CALLBACK TSpiHostProcess::SpareTimer(HWND, UINT, UINT_PTR id, DWORD) noexcept {
+    if (id)
+        KillTimer(nullptr, id);
+    spareTimer_ = 0;
+    try {
+        if (!Spare() || !Spare()->Running())
+            Spare() = Launched();
+    } catch (...) {
+        // Without a host ahead the next start launches its own.
+    }
 }
 
 std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Launched() {
@@ -92,6 +115,8 @@ std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Launched() {
         return nullptr;
     return host;
 }
+
+UINT_PTR TSpiHostProcess::spareTimer_ = 0;
 
 std::unique_ptr<TSpiHostProcess>& TSpiHostProcess::Spare() {
     static std::unique_ptr<TSpiHostProcess> spare;

@@ -30,7 +30,8 @@ class TSpiHostProcess {
 public:
     // nullptr when the host program cannot be started. A host takes a tenth
     // of a second to come up (its libraries, COM, its window thread): each
-    // start takes one started ahead, and starts the next meanwhile.
+    // start takes one started ahead, and has the next started once the
+    // thread's messages are done.
     static std::unique_ptr<TSpiHostProcess> Start();
     TSpiHostProcess(const TSpiHostProcess&) = delete;
     TSpiHostProcess& operator=(const TSpiHostProcess&) = delete;
@@ -65,6 +66,9 @@ private:
     static std::unique_ptr<TSpiHostProcess> Launched();
     // The host started ahead, idle until a Start takes it; it ends with the program.
     static std::unique_ptr<TSpiHostProcess>& Spare();
+    static void StartSpareWhenIdle();
+    static void CALLBACK SpareTimer(HWND, UINT, UINT_PTR id, DWORD) noexcept;
+    static UINT_PTR spareTimer_;
     bool Launch();
     bool Running() const;
     // Waits for the reply event or the host's end, letting messages in when
