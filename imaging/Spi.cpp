@@ -174,13 +174,14 @@ int TSpi::IsSupported(char* filename, unsigned long dw) {
     TSpiRequest& request = host->NewRequest(TSpiCall::IsSupported);
     // A high word of zero makes dw a file handle, which the host needs a copy of.
     const bool fileHandle = HIWORD(dw) == 0;
-    if (fileHandle)
-        request.FileHandle = host->ShareHandle(reinterpret_cast<HANDLE>(dw));
     const std::size_t nameBytes = TextBytes(filename);
     const std::size_t headBytes = fileHandle ? 0 : FileHeadSize;
     unsigned char* data = host->RequestData(nameBytes, headBytes);
     if (!data)
         return 0;
+    // Only a request that is sent gives the host a handle, which it closes.
+    if (fileHandle)
+        request.FileHandle = host->ShareHandle(reinterpret_cast<HANDLE>(dw));
     CopyInto(data, filename, nameBytes);
     CopyInto(data + nameBytes, reinterpret_cast<const void*>(dw), headBytes);
     return Answered(*host, Waiting()) ? host->Reply().Result : 0;
