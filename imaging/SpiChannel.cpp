@@ -1,4 +1,6 @@
 #include "SpiChannel.h"
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -49,6 +51,14 @@ TSharedSection TSharedSection::Create(std::size_t size, bool inheritable) {
         CreateFileMappingW(INVALID_HANDLE_VALUE, &security, PAGE_READWRITE,
                            static_cast<DWORD>(wanted >> 32), static_cast<DWORD>(wanted), nullptr);
     return TSharedSection(section, true);
+}
+
+TSharedSection TSharedSection::Grown(std::size_t size, std::size_t step) const {
+    // One step at least: a section of no bytes cannot be made.
+    const std::size_t wanted = std::max({size, size_ + size_ / 2, step});
+    if (wanted > SIZE_MAX - (step - 1))
+        return TSharedSection();
+    return Create((wanted + step - 1) / step * step);
 }
 
 bool TSharedSection::Holds(std::size_t offset, std::size_t size) const {

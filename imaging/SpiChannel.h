@@ -113,6 +113,10 @@ public:
 
     // A new section of at least size bytes; empty when there is no room.
     static TSharedSection Create(std::size_t size, bool inheritable = false);
+    // A new section to take this one's place: of at least size bytes and half
+    // again this one's size, rounded up to a multiple of step, so that ever
+    // larger data make few new sections; empty when there is no room.
+    TSharedSection Grown(std::size_t size, std::size_t step) const;
 
     bool Mapped() const { return bytes_ != nullptr; }
     HANDLE Handle() const { return handle_; }
@@ -129,6 +133,11 @@ private:
     unsigned char* bytes_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// The request and reply block that the control section holds.
+inline TSpiControl& ControlOf(const TSharedSection& section) {
+    return *reinterpret_cast<TSpiControl*>(section.Bytes());
+}
 
 // The host's command line: the four handles it inherits.
 struct TSpiHostHandles {

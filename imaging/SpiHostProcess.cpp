@@ -72,10 +72,6 @@ HANDLE HostJob() {
         SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     return job;
 }
-
-TSpiControl& ControlOf(const TSharedSection& section) {
-    return *reinterpret_cast<TSpiControl*>(section.Bytes());
-}
 } // namespace
 
 std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Start() {
@@ -193,9 +189,7 @@ unsigned char* TSpiHostProcess::RequestData(std::size_t first, std::size_t secon
         return nullptr;
     const std::size_t total = first + second;
     if (!requestData_.Mapped() || !requestData_.Holds(0, total)) {
-        const std::size_t wanted = std::max(total, requestData_.Size() + requestData_.Size() / 2);
-        TSharedSection larger =
-            TSharedSection::Create((wanted / RequestDataStep + 1) * RequestDataStep);
+        TSharedSection larger = requestData_.Grown(total, RequestDataStep);
         const std::uint32_t inHost = larger.Mapped() ? ShareHandle(larger.Handle()) : 0;
         if (!inHost)
             return nullptr;

@@ -1,13 +1,8 @@
 #include "HostChannel.h"
-#include <algorithm>
 #include <cstring>
 
 namespace {
 const std::size_t SectionStep = std::size_t(1) << 20;
-
-TSpiControl& ControlOf(const TSharedSection& section) {
-    return *reinterpret_cast<TSpiControl*>(section.Bytes());
-}
 } // namespace
 
 THostChannel::THostChannel(const TSpiHostHandles& handles)
@@ -68,11 +63,7 @@ unsigned char* THostChannel::ReplyData(std::size_t size) {
     if (size > kSpiLargestData)
         return nullptr;
     if (!replyData_.Holds(0, size)) {
-        // Grown by half again at least, so that a listing of ever larger
-        // pictures makes few new sections.
-        const std::size_t wanted = std::max(size, replyData_.Size() + replyData_.Size() / 2);
-        TSharedSection larger =
-            TSharedSection::Create((wanted + SectionStep - 1) / SectionStep * SectionStep);
+        TSharedSection larger = replyData_.Grown(size, SectionStep);
         if (!larger.Mapped())
             return nullptr;
         replyData_ = std::move(larger);
