@@ -1,8 +1,6 @@
 // A file decoded by the plug-in into a bitmap.
 #include "Spi.h"
 #include "graphics/Bitmap.h"
-#include <utility>
-#include <vector>
 
 int TSpi::GetBitmap(TBitmap* bitmap, const std::wstring& fileName, int* bitCount) {
     TSpiPicture picture;
@@ -30,10 +28,8 @@ int TSpi::Decode(const std::wstring& fileName, TSpiPicture& picture) {
         return FaultResult();
     if (host->Reply().Result != SPI_SUCCESS)
         return host->Reply().Result;
-    std::vector<unsigned char> info;
-    TPictureView rows;
-    if (!host->ReplyPicture(info, rows) ||
-        !picture.Take(host->ReplySection(), std::move(info), rows))
+    TPictureView shared;
+    if (!host->ReplyPicture(shared) || !picture.Take(host->ReplySection(), shared))
         return SPI_OUT_OF_ORDER;
     return SPI_SUCCESS;
 }

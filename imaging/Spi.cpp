@@ -4,7 +4,6 @@
 #include "dialogs/Dialogs.h"
 #include "sysutils/SysUtils.h"
 #include <cstring>
-#include <vector>
 
 namespace {
 // The first bytes of a file that IsSupported's buffer form gives.
@@ -277,9 +276,8 @@ int TSpi::GetPicture(char* buf, long len, unsigned int flag, HLOCAL* pHBInfo, HL
         return FaultResult();
     if (host->Reply().Result != SPI_SUCCESS)
         return host->Reply().Result;
-    std::vector<unsigned char> info;
     TPictureView picture;
-    if (!host->ReplyPicture(info, picture))
+    if (!host->ReplyPicture(picture))
         return SPI_MEMORY_ERROR;
     HLOCAL infoBlock = LocalCopy(picture.Info, picture.InfoSize);
     HLOCAL pixelBlock = LocalCopy(picture.Pixels, picture.PixelSize);

@@ -283,12 +283,11 @@ const unsigned char* TSpiHostProcess::ReplyData(std::size_t offset, std::size_t 
     return replyData_ && replyData_->Holds(offset, size) ? replyData_->Bytes() + offset : nullptr;
 }
 
-bool TSpiHostProcess::ReplyPicture(std::vector<unsigned char>& info, TPictureView& picture) const {
-    const unsigned char* infoBytes = ReplyData(0, reply_.InfoSize);
+bool TSpiHostProcess::ReplyPicture(TPictureView& picture) const {
+    const unsigned char* info = ReplyData(0, reply_.InfoSize);
     const unsigned char* pixels = ReplyData(reply_.PixelOffset, reply_.PixelSize);
-    if (!infoBytes || !pixels)
+    if (!info || !pixels)
         return false;
-    info.assign(infoBytes, infoBytes + reply_.InfoSize);
-    picture = TPictureView{info.data(), info.size(), pixels, reply_.PixelSize};
+    picture = TPictureView{info, reply_.InfoSize, pixels, reply_.PixelSize};
     return true;
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <vector>
 
 // How a call to a plug-in ended when the plug-in gave no answer.
 enum class TSpiFault {
@@ -53,10 +52,10 @@ public:
     // The reply's data at [offset, offset + size); nullptr unless the host
     // shared all of it.
     const unsigned char* ReplyData(std::size_t offset, std::size_t size) const;
-    // The picture of the reply: its information block copied into info, for
-    // the host could still write to what it shares, and its rows in place.
+    // The picture of the reply, both blocks where the host shared them: the
+    // host could still write there, so whatever is checked is copied first.
     // False when the host shared less than it announced.
-    bool ReplyPicture(std::vector<unsigned char>& info, TPictureView& picture) const;
+    bool ReplyPicture(TPictureView& picture) const;
     // The section the reply's data lie in; whoever holds it keeps it mapped,
     // whatever becomes of the host.
     std::shared_ptr<const TSharedSection> ReplySection() const { return replyData_; }

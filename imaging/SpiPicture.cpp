@@ -2,16 +2,19 @@
 #include "graphics/Bitmap.h"
 #include <utility>
 
-bool TSpiPicture::Take(std::shared_ptr<const TSharedSection> section,
-                       std::vector<unsigned char> info, const TPictureView& picture) {
+bool TSpiPicture::Take(std::shared_ptr<const TSharedSection> section, const TPictureView& shared) {
     Release();
-    const TPictureView checked{info.data(), info.size(), picture.Pixels, picture.PixelSize};
-    BitmapFileLayout layout;
-    if (!section || !checked.Check(layout))
+    if (!section || !shared.Info)
         return false;
+    info_.assign(shared.Info, shared.Info + shared.InfoSize);
+    const TPictureView checked{info_.data(), info_.size(), shared.Pixels, shared.PixelSize};
+    BitmapFileLayout layout;
+    if (!checked.Check(layout)) {
+        info_.clear();
+        return false;
+    }
     rows_ = std::move(section);
-    info_ = std::move(info);
-    pixels_ = picture.Pixels;
+    pixels_ = shared.Pixels;
     layout_ = layout;
     return true;
 }

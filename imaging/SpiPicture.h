@@ -26,10 +26,10 @@ public:
     // Whether its rows give every pixel a value; RLE data may skip some.
     bool SetsEveryPixel() const;
 
-    // Takes a picture whose rows lie in the section; false, holding nothing,
-    // unless its header is honest about the blocks.
-    bool Take(std::shared_ptr<const TSharedSection> section, std::vector<unsigned char> info,
-              const TPictureView& picture);
+    // Takes a picture whose blocks lie in the section: its information block
+    // is copied out, then checked; false, holding nothing, unless its header
+    // is honest about the blocks.
+    bool Take(std::shared_ptr<const TSharedSection> section, const TPictureView& shared);
     void Release();
     // Copies the picture into the bitmap, resized to it; false when GDI cannot.
     bool CopyTo(TBitmap& bitmap) const;
