@@ -99,9 +99,11 @@ int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, 
         // Stamped before it is read: a file changed meanwhile is not taken for this one.
         const std::optional<FileStamp> file = stampOf(source);
         const WicPicture picture(source);
-        const std::optional<SusiePictureInfo> described = describeIfAble(picture);
+        // Described only to be remembered, which takes a stamp: a picture in memory has none.
+        const std::optional<SusiePictureInfo> described =
+            file ? describeIfAble(picture) : std::nullopt;
         DibBlocks dib = renderDib(picture, Progress(progressCallback, progressData));
-        if (file && described) {
+        if (described) {
             rememberDescription(*file, *described);
         }
         *pHBInfo = dib.header.release();
