@@ -209,6 +209,11 @@ std::uint32_t TSpiHostProcess::ShareHandle(HANDLE handle) const {
     return HandleValue(inHost);
 }
 
+void TSpiHostProcess::PostRequest() {
+    std::memcpy(&ControlOf(control_).Request, &request_, sizeof request_);
+    SetEvent(requestReady_.get());
+}
+
 DWORD TSpiHostProcess::AwaitHost(DWORD milliseconds, bool messages) const {
     const HANDLE awaited[] = {replyReady_.get(), process_.get()};
     if (!messages)
@@ -223,14 +228,13 @@ DWORD TSpiHostProcess::AwaitHost(DWORD milliseconds, bool messages) const {
 TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
     if (!process_)
         return TSpiFault::Crashed;
+    const bool asks = static_cast<bool>(wait.Abandon);
     try {
-        std::memcpy(&ControlOf(control_).Request, &request_, sizeof request_);
-        SetEvent(requestReady_.get());
+        PostRequest();
         DWORD start = GetTickCount();
         for (;;) {
             const DWORD elapsed = GetTickCount() - start;
             const DWORD left = elapsed < wait.Timeout ? wait.Timeout - elapsed : 0;
-            const bool asks = static_cast<bool>(wait.Abandon);
             const DWORD woken = AwaitHost(asks ? std::min(left, AskEvery) : left, asks);
             if (woken == WAIT_OBJECT_0) {
                 std::memcpy(&reply_, &ControlOf(control_).Reply, sizeof reply_);
@@ -243,8 +247,7 @@ TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
                 // A plug-in that reports progress is at work.
                 NewRequest(TSpiCall::ProgressAnswer).Number =
                     wait.Progress ? wait.Progress(reply_.Numerator, reply_.Denominator) : 0;
-                std::memcpy(&ControlOf(control_).Request, &request_, sizeof request_);
-                SetEvent(requestReady_.get());
+                PostRequest();
                 start = GetTickCount();
                 continue;
             }

@@ -70,6 +70,7 @@ private:
     static UINT_PTR spareTimer_;
     bool Launch();
     bool Running() const;
+    void PostRequest();
     // Waits for the reply event or the host's end, letting messages in when
     // anyone is to be asked about them.
     DWORD AwaitHost(DWORD milliseconds, bool messages) const;
