@@ -130,16 +130,19 @@ void THostedPlugin::Describe(LPCSTR input, long length, unsigned int flag) {
 
 void THostedPlugin::GetPicture() {
     const TSpiRequest& request = channel_.Request();
+    ReadPicture(Input(), request.Length, request.Flag, request.Progress != 0);
+}
+
+void THostedPlugin::ReadPicture(LPCSTR input, long length, unsigned int flag, bool relayProgress) {
     TSpiReply& reply = channel_.Reply();
     reply.Result = SPI_NO_FUNCTION;
     if (!getPicture_)
         return;
     HLOCAL info = nullptr;
     HLOCAL pixels = nullptr;
-    const bool relay = request.Progress != 0;
-    reply.Result =
-        getPicture_(Input(), request.Length, request.Flag, &info, &pixels,
-                    relay ? RelayProgress : nullptr, relay ? reinterpret_cast<long>(&channel_) : 0);
+    reply.Result = getPicture_(input, length, flag, &info, &pixels,
+                               relayProgress ? RelayProgress : nullptr,
+                               relayProgress ? reinterpret_cast<long>(&channel_) : 0);
     if (reply.Result == SPI_SUCCESS)
         reply.Result = SendPicture(info, pixels);
 }
@@ -156,15 +159,7 @@ void THostedPlugin::Decode() {
         reply.Result = SPI_NOT_SUPPORT;
         return;
     }
-    reply.Result = SPI_NO_FUNCTION;
-    if (!getPicture_)
-        return;
-    HLOCAL info = nullptr;
-    HLOCAL pixels = nullptr;
-    reply.Result =
-        getPicture_(file.Buffer(), file.Length(), file.Flag(), &info, &pixels, nullptr, 0);
-    if (reply.Result == SPI_SUCCESS)
-        reply.Result = SendPicture(info, pixels);
+    ReadPicture(file.Buffer(), file.Length(), file.Flag(), false);
 }
 
 void THostedPlugin::DescribeFile() {

@@ -24,6 +24,8 @@ private:
     void DescribeFile();
     // GetPictureInfo with the request's record.
     void Describe(LPCSTR input, long length, unsigned int flag);
+    // GetPicture, its progress relayed to TSpi or not, and its picture sent.
+    void ReadPicture(LPCSTR input, long length, unsigned int flag, bool relayProgress);
     // The plug-in's picture into the reply's data; the blocks are freed.
     int SendPicture(HLOCAL info, HLOCAL pixels);
     // The request's first part as GetPictureInfo and GetPicture take it.
