@@ -9,16 +9,16 @@ const wchar_t* const HostProgram = L"spihost.exe";
 const DWORD AskEvery = 100; // milliseconds
 const std::size_t RequestDataStep = std::size_t(64) << 10;
 
-// The host lies beside the program.
-std::wstring HostProgramPath() {
+// The program's folder with its final backslash; empty when it cannot be had.
+std::wstring ProgramFolder() {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
-            return HostProgram;
+            return std::wstring();
         if (length < path.size()) {
             const std::wstring program(path.data(), length);
-            return program.substr(0, program.find_last_of(L'\\') + 1) + HostProgram;
+            return program.substr(0, program.find_last_of(L'\\') + 1);
         }
         path.resize(path.size() * 2);
     }
@@ -136,11 +136,12 @@ bool TSpiHostProcess::Launch() {
         return false;
 
     const TSpiHostHandles handles{control_.Handle(), requestReady_.get(), replyReady_.get(), owner};
-    const std::wstring program = HostProgramPath();
+    // The host lies beside the program and runs in that folder until a
+    // plug-in's load sets the caller's: a host started ahead holds no folder
+    // of the caller's, which could then not be removed.
+    const std::wstring folder = ProgramFolder();
+    const std::wstring program = folder + HostProgram;
     std::wstring command = L"\"" + program + L"\" " + SpiHostArguments(handles);
-    // Its own folder until a plug-in's load sets the caller's: a host started
-    // ahead holds no folder of the caller's, which could then not be removed.
-    const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
     PROCESS_INFORMATION created{};
     BOOL started = FALSE;
     {
