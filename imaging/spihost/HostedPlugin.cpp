@@ -14,7 +14,8 @@ void FreeTextBlock(SusiePictureInfo& info) {
     info.hInfo = nullptr;
 }
 
-int WINAPI RelayProgress(int numerator, int denominator, long channel) {
+// Called from inside the plug-in, which nothing may unwind through.
+int WINAPI RelayProgress(int numerator, int denominator, long channel) noexcept {
     return reinterpret_cast<THostChannel*>(channel)->AskProgress(numerator, denominator);
 }
 

@@ -12,7 +12,7 @@ namespace {
 const UINT HeapCorrupted = 0xC0000374; // STATUS_HEAP_CORRUPTION
 
 // A fault no one handles ends the process at once: no crash dialog, no debugger.
-LONG WINAPI EndOnUnhandledFault(EXCEPTION_POINTERS* fault) {
+LONG WINAPI EndOnUnhandledFault(EXCEPTION_POINTERS* fault) noexcept {
     TerminateProcess(GetCurrentProcess(), fault->ExceptionRecord->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
 }
