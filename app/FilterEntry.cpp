@@ -1,5 +1,6 @@
 #include "FilterEntry.h"
 #include "sysutils/SysUtils.h"
+#include <algorithm>
 
 const char* const BitmapEntry = "*.BMP";
 const char* const AllTypesEntry = "全ての画像ﾌｧｲﾙ";
@@ -25,16 +26,24 @@ std::wstring ExtensionKey(const std::wstring& fileName) {
     return extension == L".JPEG" || extension == L".JPE" ? L".JPG" : extension;
 }
 
-bool EntryMatches(const std::string& entryText, const std::wstring& fileName) {
-    const std::wstring key = ExtensionKey(fileName);
+TEntryMasks::TEntryMasks(const std::string& entryText) {
     for (size_t start = 0;;) {
         const size_t end = entryText.find(';', start);
         const std::string mask = Trimmed(entryText.substr(start, end - start));
         // An empty mask (a stray ";") stands for nothing.
-        if (!mask.empty() && ExtensionKey(AnsiToWide(mask)) == key)
-            return true;
+        if (!mask.empty())
+            keys_.push_back(ExtensionKey(AnsiToWide(mask)));
         if (end == std::string::npos)
-            return false;
+            return;
         start = end + 1;
     }
+}
+
+bool TEntryMasks::Matches(const std::wstring& fileName) const {
+    const std::wstring key = ExtensionKey(fileName);
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+}
+
+bool EntryMatches(const std::string& entryText, const std::wstring& fileName) {
+    return TEntryMasks(entryText).Matches(fileName);
 }

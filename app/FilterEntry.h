@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The entry of Windows bitmaps, which are read without a plug-in, and the
 // entry that stands for every type.
@@ -18,6 +19,17 @@ std::wstring EntryExtension(const std::wstring& text);
 
 // A file's extension as entries are compared: ".JPEG" and ".JPE" are ".JPG".
 std::wstring ExtensionKey(const std::wstring& fileName);
+
+// An entry's masks read once, for a listing that tests every file of a folder.
+class TEntryMasks {
+public:
+    explicit TEntryMasks(const std::string& entryText);
+    // Whether the file belongs to the entry.
+    bool Matches(const std::wstring& fileName) const;
+
+private:
+    std::vector<std::wstring> keys_;
+};
 
 // Whether the file belongs to the entry; the one test of the listing and of
 // every command that looks for a file's entry.

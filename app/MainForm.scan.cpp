@@ -262,10 +262,13 @@ void TMainWindow::ReserveThumbnails(const std::vector<int>& entries) {
     const std::wstring prefix = FolderPrefix();
     if (prefix.empty() || entries.empty())
         return;
+    std::vector<TEntryMasks> masks;
+    for (int entry : entries)
+        masks.emplace_back(ComboBox1->Items(entry));
     int expected = 0;
     for (TFileSearch file(prefix + L"*"); file.Found(); file.Next())
-        for (int entry : entries)
-            expected += EntryMatches(ComboBox1->Items(entry), file.Name()) ? 1 : 0;
+        for (const TEntryMasks& entry : masks)
+            expected += entry.Matches(file.Name()) ? 1 : 0;
     ImageList1->Reserve(expected);
 }
 
@@ -307,14 +310,15 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TTypeNames typeNames;
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     TPluginFaults faults;
+    const TEntryMasks masks(mask);
     while (listing.Next(item)) {
+        const std::wstring name = listing.NameOf(item.get());
+        const std::wstring fullPath = prefix + name;
+        if (!masks.Matches(fullPath))
+            continue;
         WIN32_FIND_DATAW file;
         if (FAILED(SHGetDataFromIDListW(listing.Folder(), item.get(), SHGDFIL_FINDDATA, &file,
                                         sizeof file)))
-            continue;
-        const std::wstring name = listing.NameOf(item.get());
-        const std::wstring fullPath = prefix + name;
-        if (!EntryMatches(mask, fullPath))
             continue;
         const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
         const TThumbnailCache::TKey key = ThumbnailKey(fullPath, file, mask, pluginFile);
