@@ -168,10 +168,13 @@ private:
     // Reads a file of the listing into the picture and the record; true when
     // it was decoded. Why it could not be read goes to unreadable, and fault
     // tells how the plug-in failed to answer, if it did.
-    bool ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info, const std::wstring& name,
-                        const std::string& mask, TSpiFault& fault, TUnreadable& unreadable);
+    bool ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info,
+                        const std::wstring& fullPath, const std::string& mask, TSpiFault& fault,
+                        TUnreadable& unreadable);
     // Why a file could not be read, short enough for a line of that box.
     static std::string ShortReason(const Exception& error);
+    // The file's line in that box: its name and why.
+    static std::wstring UnreadableLine(const std::wstring& path, const std::string& reason);
     // Why the host's plug-in did not decode a file, when the program knows;
     // else empty.
     static std::string NotDecodedReason(const TSpi& spi, const std::wstring& path);

@@ -8,15 +8,7 @@
 #include "graphics/Bitmap.h"
 #include "OrgView.h"
 #include "sysutils/Exceptions.h"
-#include "sysutils/SysUtils.h"
 #include <memory>
-
-namespace {
-// A file's line in the box of files that could not be opened.
-std::wstring UnreadableLine(const std::wstring& path, const std::string& reason) {
-    return path.substr(path.find_last_of(L'\\') + 1) + L": " + AnsiToWide(reason);
-}
-} // namespace
 
 // The first single-type entry that takes the file, as the listing took it;
 // -1 when none does.

@@ -104,6 +104,10 @@ std::string TMainWindow::ShortReason(const Exception& error) {
     return error.Message();
 }
 
+std::wstring TMainWindow::UnreadableLine(const std::wstring& path, const std::string& reason) {
+    return path.substr(path.find_last_of(L'\\') + 1) + L": " + AnsiToWide(reason);
+}
+
 std::string TMainWindow::NotDecodedReason(const TSpi& spi, const std::wstring& path) {
     switch (spi.LastFault()) {
     case TSpiFault::Crashed:
@@ -332,7 +336,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                 faults.Pass();
             } else {
                 TSpiFault fault = TSpiFault::None;
-                facts.decoded = ReadListedFile(picture, facts.info, name, mask, fault, unreadable);
+                facts.decoded = ReadListedFile(picture, facts.info, fullPath, mask, fault,
+                                                unreadable);
                 // The stop command gave the file up while it was read.
                 if (fault == TSpiFault::Abandoned)
                     break;
@@ -359,11 +364,10 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
 }
 
 bool TMainWindow::ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info,
-                                 const std::wstring& name, const std::string& mask,
+                                 const std::wstring& fullPath, const std::string& mask,
                                  TSpiFault& fault, TUnreadable& unreadable) {
-    const std::wstring fullPath = FolderPrefix() + name;
     auto unreadableFor = [&](const std::string& reason) {
-        unreadable.Files.push_back(name + L": " + AnsiToWide(reason));
+        unreadable.Files.push_back(UnreadableLine(fullPath, reason));
     };
     bool decoded = false;
     try {
