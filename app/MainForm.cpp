@@ -15,9 +15,6 @@ const int PluginInfoSize = 128;
 
 TMainWindow::TMainWindow(TComponent* owner) : TForm(owner) {
     LoadForm([this] { DescribeForm(); });
-    // The plug-in host comes up while the tree is built.
-    if (TFileSearch(L"*.SPI").Found())
-        Spi1->StartHost();
     // The tree shows the drive that the drive list took when it was made,
     // not the one the description names.
     FolderTree1->SetDrive(DriveComboEx1->Drive());
@@ -27,12 +24,17 @@ TMainWindow::TMainWindow(TComponent* owner) : TForm(owner) {
 }
 
 void TMainWindow::BuildFilterList() {
+    TFileSearch search(L"*.SPI");
+    // The plug-in host comes up while the windows are made, which the first
+    // entry added has done, and the tree with them.
+    if (search.Found())
+        Spi1->StartHost();
     pluginHolders_.push_back(std::make_unique<TStringList>());
     TStringList* bitmaps = pluginHolders_.back().get();
     bitmaps->Add("");
     ComboBox1->AddObject(BitmapEntry, bitmaps);
     ComboBox1->AddObject(AllTypesEntry, bitmaps);
-    for (TFileSearch search(L"*.SPI"); search.Found(); search.Next()) {
+    for (; search.Found(); search.Next()) {
         // Libraries load by their ANSI names; a name without an exact one
         // could load another library.
         std::string plugin;
