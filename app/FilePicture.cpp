@@ -7,6 +7,8 @@ void TFilePicture::LoadFromFile(const std::wstring& path) {
 }
 
 int TFilePicture::Decode(TSpi& spi, const std::wstring& path) {
+    if (use_ == TUse::Bitmap)
+        return spi.GetBitmap(&bitmap_, path, &bitCount_);
     const int result = spi.Decode(path, decoded_);
     if (result != SPI_SUCCESS)
         return result;
@@ -14,7 +16,7 @@ int TFilePicture::Decode(TSpi& spi, const std::wstring& path) {
     // Rows that set every pixel, halftoned into a thumbnail, give exactly what
     // their copy in a 24-bit bitmap gives; pixels that RLE data skips the copy
     // shows black, and the cell would show as it was.
-    if (use_ == TUse::Thumbnail && decoded_.SetsEveryPixel())
+    if (decoded_.SetsEveryPixel())
         return SPI_SUCCESS;
     const bool copied = decoded_.CopyTo(bitmap_);
     decoded_.Release();
