@@ -31,13 +31,13 @@ void TMainWindow::DeleteSelectedFiles(bool) {
 // The shell may have left some files (held open, refused, the user's No):
 // their rows stay, and stay selected.
 bool TMainWindow::RemoveRowsOfGoneFiles() {
-    std::vector<std::wstring> paths;
-    GetSelectedPaths(paths);
+    const std::wstring prefix = FolderPrefix();
+    if (prefix.empty())
+        return false;
     std::vector<TListItem*> gone;
-    auto path = paths.begin();
-    for (int i = 0; i < ListView1->ItemCount() && path != paths.end(); ++i) {
+    for (int i = 0; i < ListView1->ItemCount(); ++i) {
         TListItem* item = ListView1->Items(i);
-        if (item->Selected() && FileGone(*path++))
+        if (item->Selected() && FileGone(prefix + item->WideCaption()))
             gone.push_back(item);
     }
     for (TListItem* item : gone)
