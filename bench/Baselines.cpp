@@ -127,6 +127,11 @@ int TPluginLibrary::Decode(const std::string& path, HLOCAL& info, HLOCAL& pixels
         return SPI_FILE_READ_ERROR;
     if (isSupported_(path.c_str(), reinterpret_cast<DWORD_PTR>(head.data())) == 0)
         return SPI_NOT_SUPPORT;
+    return GetPicture(path, info, pixels);
+}
+
+int TPluginLibrary::GetPicture(const std::string& path, HLOCAL& info, HLOCAL& pixels) {
+    info = pixels = nullptr;
     return getPicture_(path.c_str(), 0, SPI_INPUT_FILE, &info, &pixels, nullptr, 0);
 }
 

@@ -20,6 +20,8 @@ public:
     // IsSupported on the file's first 2 KB, then GetPicture; on success the
     // two blocks are the caller's to free.
     int Decode(const std::string& path, HLOCAL& info, HLOCAL& pixels);
+    // GetPicture alone, without IsSupported.
+    int GetPicture(const std::string& path, HLOCAL& info, HLOCAL& pixels);
     int Describe(const std::string& path, SusiePictureInfo& info);
 
 private:

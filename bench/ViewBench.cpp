@@ -5,6 +5,8 @@
 // The plug-in's folder is the start folder, where the window finds it; the
 // picture's folder should hold nothing else the window lists. The figures are
 // added to the results file.
+#include "Baselines.h"
+#include "BenchData.h"
 #include "BenchMain.h"
 #include "forms/Application.h"
 #include "MainForm.h"
@@ -13,14 +15,10 @@
 #include "Report.h"
 #include "ScanDriver.h"
 #include "Timing.h"
-#include <psapi.h>
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -35,74 +33,21 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, path.find_last_of('\\'));
 }
 
-// The process's own memory as the system counts it; Wine leaves PrivateUsage
-// at 0 and counts it as PagefileUsage, and keeps no peak of it.
-double MemoryNow() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
-    return static_cast<double>(counters.PrivateUsage ? counters.PrivateUsage
-                                                     : counters.PagefileUsage);
+// The plug-in's GetPicture alone, the least that showing the file can cost:
+// its seconds; the picture goes to decoded when asked for.
+double BareDecode(TPluginLibrary& plugin, const std::string& picture,
+                  std::unique_ptr<TPictureBlocks>* decoded = nullptr) {
+    HLOCAL info = nullptr, pixels = nullptr;
+    const double start = Now();
+    const int result = plugin.GetPicture(picture, info, pixels);
+    const double seconds = Now() - start;
+    auto blocks = std::make_unique<TPictureBlocks>(info, pixels);
+    if (result != SPI_SUCCESS || !blocks->Info() || !blocks->Pixels())
+        throw std::runtime_error("the plug-in does not decode " + picture);
+    if (decoded)
+        *decoded = std::move(blocks);
+    return seconds;
 }
-
-// The most memory the process held while it lived, sampled every millisecond.
-class TPeakMemory {
-public:
-    TPeakMemory()
-        : thread_([this] {
-              while (!done_) {
-                  peak_ = std::max(peak_.load(), MemoryNow());
-                  Sleep(1);
-              }
-          }) {}
-    TPeakMemory(const TPeakMemory&) = delete;
-    TPeakMemory& operator=(const TPeakMemory&) = delete;
-    ~TPeakMemory() { Stop(); }
-    double Stop() {
-        done_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        return std::max(peak_.load(), MemoryNow());
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::atomic<double> peak_{0};
-    std::thread thread_;
-};
-
-// The plug-in's GetPicture alone: the least that showing the file can cost.
-class TBareDecoder {
-public:
-    explicit TBareDecoder(const std::string& plugin) : module_(LoadLibraryA(plugin.c_str())) {
-        if (module_)
-            getPicture_ = reinterpret_cast<SusieGetPicture>(GetProcAddress(module_, "GetPicture"));
-        if (!getPicture_)
-            throw std::runtime_error("cannot load " + plugin);
-    }
-    TBareDecoder(const TBareDecoder&) = delete;
-    TBareDecoder& operator=(const TBareDecoder&) = delete;
-    ~TBareDecoder() { FreeLibrary(module_); }
-
-    // Seconds of one GetPicture; the picture goes to decoded when asked for.
-    double Decode(const std::string& picture, std::unique_ptr<TPictureBlocks>* decoded = nullptr) {
-        std::string name = picture;
-        HLOCAL info = nullptr, pixels = nullptr;
-        const double start = Now();
-        const int result = getPicture_(name.data(), 0, 0, &info, &pixels, nullptr, 0);
-        const double seconds = Now() - start;
-        auto blocks = std::make_unique<TPictureBlocks>(info, pixels);
-        if (result != SPI_SUCCESS || !blocks->Info() || !blocks->Pixels())
-            throw std::runtime_error("the plug-in does not decode " + picture);
-        if (decoded)
-            *decoded = std::move(blocks);
-        return seconds;
-    }
-
-private:
-    HMODULE module_;
-    SusieGetPicture getPicture_ = nullptr;
-};
 
 // A plain window that paints the decoded rows straight from the plug-in's
 // blocks: the least that showing a decoded picture can cost.
@@ -226,12 +171,14 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
     for (const std::string& note : notes)
         report.Line("%s", note.c_str());
     report.Line("picture: %s", picture.c_str());
-    TBareDecoder decoder(plugin);
+    TPluginLibrary decoder(plugin);
+    if (!decoder.Loaded())
+        throw std::runtime_error("cannot load " + plugin);
     TBrowser browser(FolderOf(plugin), FolderOf(picture));
 
     // A warm-up of each, then all in turns, so that they see the same caches.
     std::unique_ptr<TPictureBlocks> decoded;
-    decoder.Decode(picture, &decoded);
+    BareDecode(decoder, picture, &decoded);
     TViewWindow* viewer = nullptr;
     browser.Open(viewer);
     const int clientWidth = viewer->ClientWidth(), clientHeight = viewer->ClientHeight();
@@ -239,17 +186,18 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
     ShowBareWindow(*decoded, clientWidth, clientHeight);
     std::vector<double> decodes, windows, opens;
     for (int i = 0; i < kRuns; ++i) {
-        decodes.push_back(decoder.Decode(picture));
+        decodes.push_back(BareDecode(decoder, picture));
         windows.push_back(ShowBareWindow(*decoded, clientWidth, clientHeight));
         opens.push_back(browser.Open(viewer));
         Close(viewer);
     }
     // Memory once more, without the benchmark's own picture.
     decoded.reset();
-    const double listed = MemoryNow();
+    const double listed = static_cast<double>(PrivateBytes().bytes);
     TPeakMemory sampler;
     browser.Open(viewer);
-    const double opened = MemoryNow(), peak = sampler.Stop();
+    const double opened = static_cast<double>(PrivateBytes().bytes);
+    const double peak = static_cast<double>(sampler.Stop());
     const Summary decode = Summarize(decodes), window = Summarize(windows), open = Summarize(opens);
     const double pictureBytes = 3.0 * viewer->PictureWidth * viewer->PictureHeight;
     report.Line("picture %d x %d, %.1f MB at 24 bits", viewer->PictureWidth, viewer->PictureHeight,
