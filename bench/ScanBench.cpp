@@ -35,11 +35,25 @@ struct Series {
     Summary Revisit() const { return Summarize(revisits); }
 };
 
+// The seconds of one listing with the kept thumbnails forgotten; with peak,
+// the most memory while it ran goes there too.
+double FreshListing(TScanDriver& driver, const std::function<double()>& list,
+                    std::size_t* peak = nullptr) {
+    driver.Window().Thumbnails.Clear();
+    if (!peak)
+        return list();
+    TPeakMemory sampler;
+    const double seconds = list();
+    *peak = std::max(*peak, sampler.Stop());
+    return seconds;
+}
+
 // One warm-up listing by selecting the folder, then the baseline, the listing
 // with the kept thumbnails forgotten, and the listing again with them kept,
-// taken in turns, so that all see the same caches and machine load.
+// taken in turns, so that all see the same caches and machine load. With
+// peak, memory is sampled while the listings with nothing kept run.
 Series Measure(TScanDriver& driver, const std::string& folder, int files,
-               const std::function<double()>& baseline) {
+               const std::function<double()>& baseline, std::size_t* peak = nullptr) {
     Series series;
     series.files = files;
     series.first = driver.Select(folder);
@@ -48,8 +62,7 @@ Series Measure(TScanDriver& driver, const std::string& folder, int files,
                                  std::to_string(files) + " files in " + folder);
     for (int i = 0; i < kRepeats; ++i) {
         series.baselines.push_back(baseline());
-        driver.Window().Thumbnails.Clear();
-        series.scans.push_back(driver.Rescan());
+        series.scans.push_back(FreshListing(driver, [&] { return driver.Rescan(); }, peak));
         series.revisits.push_back(driver.Rescan());
     }
     return series;
@@ -81,7 +94,7 @@ void ReportRuns(TReport& report, const char* name, const Series& series) {
 struct Memory {
     std::size_t before = 0; // the window shown, nothing listed
     std::size_t after = 0;
-    std::size_t peak = 0; // the most while listing
+    std::size_t peak = 0; // the most while listing with no thumbnails kept
     int thumbnails = 0;
     std::size_t imageListBytes = 0;
 };
@@ -220,8 +233,8 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
                         row.series.Revisit().median / row.series.Scan().median, row.goal);
 
     report.Blank();
-    report.Line("memory (private bytes: %s); in brackets ÷ (empty window + thumbnails),"
-                " goal <= 1.30",
+    report.Line("memory (private bytes: %s; peak: the most while the listings with no thumbnails"
+                " kept ran); in brackets ÷ (empty window + thumbnails), goal <= 1.30",
                 listings.shown.counter);
     report.Line("  window shown, nothing listed %8.1f MB", MB(listings.shown.bytes));
     ReportMemory(report, "10000 bitmaps", listings.afterBitmaps);
@@ -331,13 +344,9 @@ void MeasureLarge(TScanDriver& driver, const std::string& large, const std::stri
     std::size_t peak = 0;
     for (int i = 0; i < kRepeats; ++i) {
         after.baselines.push_back(LoadBitmaps(middleFiles));
-        driver.Window().Thumbnails.Clear();
-        after.scans.push_back(driver.Select(middle));
+        after.scans.push_back(FreshListing(driver, [&] { return driver.Select(middle); }));
         series.baselines.push_back(LoadBitmaps(largeFiles));
-        driver.Window().Thumbnails.Clear();
-        TPeakMemory sampler;
-        series.scans.push_back(driver.Select(large));
-        peak = std::max(peak, sampler.Stop());
+        series.scans.push_back(FreshListing(driver, [&] { return driver.Select(large); }, &peak));
     }
     if (driver.Listed() != series.files)
         throw std::runtime_error("listed " + std::to_string(driver.Listed()) + " of " +
@@ -395,9 +404,11 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
         const int files = static_cast<int>(photos.size());
         listings.photos = Measure(driver, photosFolder, files, decode);
         driver.ChooseAllTypes();
-        TPeakMemory sampler;
-        listings.photosAll = Measure(driver, photosFolder, files, decode);
-        listings.afterPhotos = MemoryNow(driver, listings.shown.bytes, sampler.Stop());
+        // The baseline decodes in this process, the listing in the plug-in
+        // host: the peak is the listings' alone.
+        std::size_t peak = 0;
+        listings.photosAll = Measure(driver, photosFolder, files, decode, &peak);
+        listings.afterPhotos = MemoryNow(driver, listings.shown.bytes, peak);
     }
     report.Blank();
     ReportListings(report, listings, pluginName);
