@@ -68,10 +68,6 @@ Series Measure(TScanDriver& driver, const std::string& folder, int files,
     return series;
 }
 
-double Ms(double seconds) {
-    return seconds * 1000;
-}
-
 void ReportSeries(TReport& report, const char* name, const Series& series, const char* goal) {
     const Summary scan = series.Scan(), baseline = series.Baseline();
     report.Line("%-22s %5d  %9.1f %9.1f  %9.1f %9.1f   %5.2f %5.2f  %s", name, series.files,

@@ -3,6 +3,7 @@
 // same program again from a start folder that holds many plug-ins.
 // Usage: startup_bench PROGRAM BARE-PROGRAM START-FOLDER PLUGIN-START-FOLDER PLUGINS
 //        [RESULTS-FILE]
+#include "Report.h"
 #include "Timing.h"
 #include <windows.h>
 #include <cstdio>
@@ -61,10 +62,6 @@ double Launch(const std::string& program, const std::string& folder) {
         throw std::runtime_error(program + " showed no window");
     return shown;
 }
-
-double Ms(double seconds) {
-    return seconds * 1000;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,27 +81,20 @@ int main(int argc, char** argv) {
             many.push_back(Launch(program, crowded));
         }
         const Summary a = Summarize(ours), b = Summarize(baseline), c = Summarize(many);
-        char text[1024];
-        std::snprintf(
-            text, sizeof text,
-            "start-up, launch to visible main window, ms (min / median of %d):\n"
-            "  bare Win32 window with a tree view    %7.1f / %7.1f\n"
-            "  Tessaline, no plug-in                 %7.1f / %7.1f   ratio %.2f / %.2f"
-            "   goal <= 1.50\n"
-            "  Tessaline, %2d plug-ins                %7.1f / %7.1f   ratio %.2f / %.2f;"
-            " %.2f / %.2f to no plug-in\n"
-            "    %.2f ms per plug-in (medians)   goal <= 5\n",
-            kRuns, Ms(b.min), Ms(b.median), Ms(a.min), Ms(a.median), a.min / b.min,
-            a.median / b.median, plugins, Ms(c.min), Ms(c.median), c.min / b.min,
-            c.median / b.median, c.min / a.min, c.median / a.median,
-            Ms((c.median - a.median) / plugins));
-        std::printf("%s", text);
-        if (argc > 6) {
-            if (std::FILE* file = std::fopen(argv[6], "ab")) {
-                std::fputs(text, file);
-                std::fclose(file);
-            }
-        }
+        TReport report;
+        report.Line("start-up, launch to visible main window, ms (min / median of %d):", kRuns);
+        report.Line("  bare Win32 window with a tree view    %7.1f / %7.1f", Ms(b.min),
+                    Ms(b.median));
+        report.Line("  Tessaline, no plug-in                 %7.1f / %7.1f   ratio %.2f / %.2f"
+                    "   goal <= 1.50",
+                    Ms(a.min), Ms(a.median), a.min / b.min, a.median / b.median);
+        report.Line("  Tessaline, %2d plug-ins                %7.1f / %7.1f   ratio %.2f / %.2f;"
+                    " %.2f / %.2f to no plug-in",
+                    plugins, Ms(c.min), Ms(c.median), c.min / b.min, c.median / b.median,
+                    c.min / a.min, c.median / a.median);
+        report.Line("    %.2f ms per plug-in (medians)   goal <= 5",
+                    Ms((c.median - a.median) / plugins));
+        report.Save(argc > 6 ? argv[6] : "", true);
     } catch (const std::exception& error) {
         std::printf("startup_bench: %s\n", error.what());
         return 1;

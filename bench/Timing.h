@@ -16,6 +16,11 @@ inline double Now() {
     return static_cast<double>(t.QuadPart) / frequency;
 }
 
+// The figures are given in milliseconds.
+inline double Ms(double seconds) {
+    return seconds * 1000;
+}
+
 struct Summary {
     double min = 0;
     double median = 0;

@@ -16,6 +16,7 @@
 #include "ScanDriver.h"
 #include "Timing.h"
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,10 +25,6 @@
 namespace {
 const int kRuns = 5;
 const double kMB = 1024.0 * 1024.0;
-
-double Ms(double seconds) {
-    return seconds * 1000;
-}
 
 std::string FolderOf(const std::string& path) {
     return path.substr(0, path.find_last_of('\\'));
@@ -223,15 +220,13 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
         listed / kMB, opened / kMB, (opened - listed) / pictureBytes, peak / kMB,
         (peak - listed) / pictureBytes);
 
-    report.Line("%s", "");
+    report.Blank();
     report.Line("viewer %d x %d client; %-18s %9s %9s   goal", viewer->ClientWidth(),
                 viewer->ClientHeight(), "", "min ms", "median");
-    const struct {
-        TMenuItem* item;
-    } zooms[] = {{viewer->popMnu_view25}, {viewer->popMnu_view100}, {viewer->popMnu_view200}};
-    for (const auto& zoom : zooms) {
+    for (TMenuItem* zoom :
+         {viewer->popMnu_view25, viewer->popMnu_view100, viewer->popMnu_view200}) {
         const double start = Now();
-        zoom.item->Click();
+        zoom->Click();
         UpdateWindow(viewer->Image1->Handle());
         const double first = Now() - start;
         std::vector<double> repaints;
@@ -239,7 +234,7 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
             repaints.push_back(Repaint(*viewer));
         const Summary repaint = Summarize(repaints);
         report.Line("%-5s zoom and first paint %7.1f ms; repaint %9.1f %9.1f   <= 30",
-                    zoom.item->Caption().c_str(), Ms(first), Ms(repaint.min), Ms(repaint.median));
+                    zoom->Caption().c_str(), Ms(first), Ms(repaint.min), Ms(repaint.median));
     }
     std::vector<double> pages, lines;
     for (int i = 0; i < kRuns; ++i) {
