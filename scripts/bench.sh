@@ -2,9 +2,11 @@
 # Times the folder listing against the least the same work costs (one decode
 # per photo, the bitmap reader per bitmap) and against the tools a user would
 # pick instead (vipsthumbnail, ImageMagick's convert) on the same photos, times
-# a 12-megapixel photo opened in a viewer against its bare decode, and
-# prints the figures, which also go to BUILD/bench/results.txt. The photographs
-# are fetched once into BUILD/bench-data. A run takes about ten minutes.
+# the start-up to a visible window against a bare window with a tree view
+# (without plug-ins and with many), times a 12-megapixel photo opened in a
+# viewer against its bare decode, and prints the figures, which also go to
+# BUILD/bench/results.txt. The photographs are fetched once into
+# BUILD/bench-data. A run takes about ten minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -58,13 +60,19 @@ photos_note=$(cat "$data/photos.txt" 2>/dev/null ||
 source "$root/scripts/wine-env.sh" "$build"
 start_wine_session
 
+# A benchmark under Wine: its console's carriage returns go, and Wine's notes
+# on FS volume labels.
+wine_bench() {
+    wine "$@" 2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
+}
+
 mkdir -p "$build/bench"
+source_note="source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)"
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
-wine "$build/bench/scan_bench.exe" "$(winepath -w "$data")" "$(winepath -w "$build/dist/ifwic.spi")" \
+wine_bench "$build/bench/scan_bench.exe" "$(winepath -w "$data")" "$(winepath -w "$build/dist/ifwic.spi")" \
     "$(winepath -w "$build/bench/results.txt")" \
     "machine: $(wine --version), $cpu, $(nproc) cores, $(uname -sr)" \
-    "source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)" \
-    "photos: $photos_note" 2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
+    "$source_note" "photos: $photos_note"
 
 # Start-up: from a start folder without plug-ins, and from one with copies of
 # the bundled plug-in.
@@ -74,10 +82,9 @@ mkdir -p "$empty" "$crowded"
 rm -f "$empty"/*.spi "$crowded"/*.spi
 for ((i = 1; i <= plugins; i++)); do cp "$build/dist/ifwic.spi" "$crowded/plugin$i.spi"; done
 echo | tee -a "$build/bench/results.txt"
-wine "$build/bench/startup_bench.exe" "$(winepath -w "$build/dist/tessaline.exe")" \
+wine_bench "$build/bench/startup_bench.exe" "$(winepath -w "$build/dist/tessaline.exe")" \
     "$(winepath -w "$build/bench/bare_window.exe")" "$(winepath -w "$empty")" \
-    "$(winepath -w "$crowded")" "$plugins" "$(winepath -w "$build/bench/results.txt")" \
-    2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
+    "$(winepath -w "$crowded")" "$plugins" "$(winepath -w "$build/bench/results.txt")"
 
 # The viewer: one 12-megapixel colour JPEG alone in its folder, made once from
 # the largest photo, the one with the most detail (or drawn, when there is none),
@@ -94,10 +101,9 @@ if [[ ! -f $view/photo-12mp.jpg ]]; then
     fi
 fi
 echo | tee -a "$build/bench/results.txt"
-wine "$build/bench/view_bench.exe" "$(winepath -w "$view/photo-12mp.jpg")" \
+wine_bench "$build/bench/view_bench.exe" "$(winepath -w "$view/photo-12mp.jpg")" \
     "$(winepath -w "$build/dist/ifwic.spi")" "$(winepath -w "$build/bench/results.txt")" \
-    "source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)" \
-    2> >(grep -v 'FS volume label' >&2) | tr -d '\r'
+    "$source_note"
 
 # The tools a user would pick instead, over the same photos, one process per
 # file as a user runs them. A tool that is missing is installed from Debian
