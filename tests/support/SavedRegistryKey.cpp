@@ -158,11 +158,7 @@ std::string ReadRegistryText(const std::string& path, const std::string& name) {
     std::wstring text(reinterpret_cast<const wchar_t*>(found->second.Data.data()),
                       found->second.Data.size() / sizeof(wchar_t));
     text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
-    std::string ansi(text.size() * 2 + 1, '\0');
-    ansi.resize(WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(),
-                                    static_cast<int>(ansi.size()), nullptr, nullptr) -
-                1);
-    return ansi;
+    return AnsiForDisplay(text);
 }
 
 SavedRegistryKey::SavedRegistryKey(const std::string& path)
