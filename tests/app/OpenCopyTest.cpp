@@ -8,18 +8,11 @@
 #include "ScanFixture.h"
 #include "sysutils/SysUtils.h"
 #include <gtest/gtest.h>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 const COLORREF Red = RGB(255, 0, 0), Green = RGB(0, 160, 0), Blue = RGB(0, 0, 255);
-
-std::vector<unsigned char> ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
-}
 
 struct Commands : testing::Test, ScanFixture {
     // Lists the pictures folder under the all-types entry.
@@ -179,9 +172,9 @@ TEST_F(Commands, DeselectingAllWhileFilesOpenStopsAfterTheCurrentFile) {
 
 TEST_F(Commands, AFileThePluginCannotDecodeGetsNoViewerAndOneBoxNamesIt) {
     const std::string ifwic = std::string(TESSALINE_DIST) + "/ifwic.spi";
-    temp.Write("plugins\\ifwic.spi", ReadFile(ifwic));
+    temp.Write("plugins\\ifwic.spi", FileBytes(ifwic));
     const std::vector<unsigned char> photo =
-        ReadFile(std::string(TESSALINE_FIXTURES) + "/progressive.jpg");
+        FileBytes(std::string(TESSALINE_FIXTURES) + "/progressive.jpg");
     Picture("a-good.jpg", photo);
     // A JPEG's first bytes, then nothing a decoder can use.
     Picture("b-broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0, 1, 2, 3});

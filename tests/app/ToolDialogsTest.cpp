@@ -411,13 +411,6 @@ TEST_F(ToolDialogs, KeysAloneDriveBothDialogs) {
 }
 
 namespace {
-// A file of no content, named exactly.
-void MakeFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
-}
-
 // Picks a file in the system's open dialog by typing its path; false when
 // the dialog did not come or did not go.
 bool PickFile(HWND browse, const std::wstring& path) {
@@ -435,11 +428,10 @@ bool PickFile(HWND browse, const std::wstring& path) {
 
 TEST_F(ToolDialogs, BrowsingFillsTheBareNameAndTheQuotedPath) {
     TempFolder temp;
-    const std::string folder = temp.MakeFolder("ﾂｰﾙ dir");
-    const std::string program = folder + "\\tool & co.exe";
-    MakeFile(AnsiToWide(program));
-    const std::wstring outside = AnsiToWide(folder) + L"\\\uD55C tool.exe";
-    MakeFile(outside);
+    const std::string folder = "ﾂｰﾙ dir";
+    temp.MakeFolder(folder);
+    const std::string program = temp.Write(folder + "\\tool & co.exe", {});
+    const std::wstring outside = temp.Write(AnsiToWide(folder) + L"\\\uD55C tool.exe", {});
     MakeWindow({});
     char before[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, before);

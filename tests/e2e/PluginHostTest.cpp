@@ -26,7 +26,9 @@ TEST_F(ProgramFixture, APluginThatOverrunsItsBufferAtStartUpIsLeftOutAndTheProgr
 
 TEST(Distribution, TheProgramAndItsPluginHostAreLargeAddressAware) {
     for (const char* name : {"tessaline.exe", "spihost.exe"}) {
-        const std::string image = ReadFile(std::string(TESSALINE_DIST) + "/" + name);
+        const std::vector<unsigned char> bytes =
+            FileBytes(std::string(TESSALINE_DIST) + "/" + name);
+        const std::string image(bytes.begin(), bytes.end());
         ASSERT_GT(image.size(), 0x40u) << name;
         DWORD header = 0;
         std::memcpy(&header, image.data() + 0x3C, sizeof header);

@@ -6,16 +6,6 @@
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::vector<unsigned char> Bytes(const std::string& text) {
-    return std::vector<unsigned char>(text.begin(), text.end());
-}
 
 std::vector<unsigned char> SolidBitmap(int width, int height, std::uint32_t color) {
     BitmapSample sample;
@@ -59,7 +49,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) noexcept {
 
 ProgramFixture::ProgramFixture() {
     for (const char* name : {"tessaline.exe", "spihost.exe", "ifwic.spi"})
-        start.Write(name, Bytes(ReadFile(std::string(TESSALINE_DIST) + "/" + name)));
+        start.Write(name, FileBytes(std::string(TESSALINE_DIST) + "/" + name));
 }
 
 ProgramFixture::~ProgramFixture() {
@@ -123,7 +113,7 @@ void ProgramFixture::ClickTreeItem(HWND tree, HTREEITEM item, bool open) {
     RECT rect{};
     std::memcpy(&rect, &item, sizeof item);
     rect = RemoteCall(tree, TVM_GETITEMRECT, TRUE, rect);
-    ClickAt(tree, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    ClickAt(tree, Centre(rect));
     if (open)
         PressKey(VK_RIGHT);
     PumpFor(300);

@@ -11,8 +11,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-std::string ReadFile(const std::string& path);
-std::vector<unsigned char> Bytes(const std::string& text);
 std::vector<unsigned char> SolidBitmap(int width, int height, std::uint32_t color);
 
 // Memory in the other process, for the controls' messages that carry pointers.

@@ -124,7 +124,7 @@ TEST_F(ProgramFixture, ClickingAFolderShowsItsThumbnails) {
     start.Write("samples\\wide.bmp", SolidBitmap(640, 480, 0x0000FF));
     start.Write("samples\\small.bmp", SolidBitmap(50, 30, 0xFF0000));
     start.Write("samples\\photo.jpg",
-                Bytes(ReadFile(std::string(TESSALINE_FIXTURES) + "/progressive.jpg")));
+                FileBytes(std::string(TESSALINE_FIXTURES) + "/progressive.jpg"));
     ASSERT_NO_FATAL_FAILURE(Start());
     HWND list = ListFolder(start.PathOf("samples"), 4);
     ASSERT_NE(list, nullptr);

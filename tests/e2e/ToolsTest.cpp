@@ -32,7 +32,7 @@ void ClickButton(HWND dialog, const char* caption) {
     HWND button = FindChild(dialog, "Button", caption);
     RECT r;
     GetClientRect(button, &r);
-    ClickAt(button, POINT{r.right / 2, r.bottom / 2});
+    ClickAt(button, ProgramFixture::Centre(r));
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "TempFolder.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <windows.h>
 
@@ -104,6 +106,11 @@ std::wstring TempFolder::Write(const std::wstring& name,
     if (!ok)
         throw std::runtime_error("cannot write " + AnsiForDisplay(path));
     return path;
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
 }
 
 std::vector<std::wstring> FileNames(const std::string& folder) {

@@ -29,5 +29,7 @@ private:
     std::string path_;
 };
 
+// The bytes of a file; none when it cannot be read.
+std::vector<unsigned char> FileBytes(const std::string& path);
 // The exact names of the files (not folders) in a folder, sorted.
 std::vector<std::wstring> FileNames(const std::string& folder);
