@@ -1,7 +1,6 @@
 #include "ToolRuns.h"
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <windows.h>
 
@@ -18,10 +17,7 @@ std::wstring FromUtf8(const std::string& text) {
 
 std::string InstallTestTool(const std::string& folder) {
     const std::string path = folder + "\\argvlog.exe";
-    std::ifstream in(TESSALINE_ARGVLOG, std::ios::binary);
-    std::ofstream out(path, std::ios::binary);
-    out << in.rdbuf();
-    if (!out.flush())
+    if (!CopyFileA(TESSALINE_ARGVLOG, path.c_str(), FALSE))
         throw std::runtime_error("cannot copy the test tool to " + path);
     return path;
 }
