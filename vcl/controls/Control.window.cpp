@@ -20,6 +20,8 @@ std::unordered_map<HWND, TControl*>& AttachedControls() {
 // The control whose window is being created on this thread; the creation hook
 // attaches it to the first window made, before that window sees any message.
 thread_local TControl* creatingControl = nullptr;
+// Where the hook keeps an error attaching it, for the creation to raise.
+thread_local TCallbackErrors* creationErrors = nullptr;
 
 void RegisterOwnClass(const std::string& name, UINT style, HBRUSH background, HCURSOR cursor,
                       WNDPROC procedure) {
@@ -43,7 +45,13 @@ LRESULT CALLBACK TControl::CreationHook(int code, WPARAM wParam, LPARAM lParam) 
     if (code == HCBT_CREATEWND && creatingControl) {
         TControl* control = creatingControl;
         creatingControl = nullptr;
-        control->Attach(reinterpret_cast<HWND>(wParam));
+        const auto attach = [&] {
+            control->Attach(reinterpret_cast<HWND>(wParam));
+            return true;
+        };
+        // A window whose object could not be attached is not made at all.
+        if (!creationErrors->Run(attach, false))
+            return 1;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -79,6 +87,9 @@ void TControl::CreateWnd() {
                          WindowProcedure);
         windowClass = params.ClassName.c_str();
     }
+    TCallbackErrors errors;
+    TCallbackErrors* const outerErrors = creationErrors;
+    creationErrors = &errors;
     HHOOK hook = SetWindowsHookExA(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
     creatingControl = this;
     HWND window = CreateWindowExA(params.ExStyle, windowClass, params.Caption.c_str(), params.Style,
@@ -87,6 +98,8 @@ void TControl::CreateWnd() {
     const DWORD error = GetLastError();
     creatingControl = nullptr;
     UnhookWindowsHookEx(hook);
+    creationErrors = outerErrors;
+    errors.RaiseIfAny();
     if (!window)
         throw EOSError("CreateWindowEx " + std::string(windowClass), error);
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
@@ -94,8 +107,9 @@ void TControl::CreateWnd() {
 }
 
 void TControl::Attach(HWND window) {
-    handle_ = window;
+    // Recorded first: if that fails, the control is left as it was.
     AttachedControls()[window] = this;
+    handle_ = window;
     auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
     if (current == WindowProcedure) {
         defaultProc_ = DefWindowProcA;
