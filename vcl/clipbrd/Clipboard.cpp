@@ -12,25 +12,14 @@ struct GlobalFreer {
 };
 using TGlobalBlock = std::unique_ptr<void, GlobalFreer>;
 
-struct PaletteDeleter {
-    void operator()(HPALETTE palette) const { DeleteObject(palette); }
-};
-using TPaletteHandle = std::unique_ptr<std::remove_pointer_t<HPALETTE>, PaletteDeleter>;
-
-// A BITMAPINFO with room for the largest colour table.
-struct DibHeader {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-};
-
 // The picture as a packed DIB, rows from the bottom up as most readers
 // expect: the header, the colour table of a picture of 8 bits or fewer, the rows.
-TGlobalBlock PackedDib(TBitmap& picture, DibHeader& info) {
+TGlobalBlock PackedDib(TBitmap& picture, DibInfo& info) {
     DIBSECTION section{};
     HBITMAP handle = picture.Handle();
     if (!GetObjectA(handle, sizeof section, &section))
         RaiseLastOSError("GetObject");
-    info = DibHeader{};
+    info = DibInfo{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
     info.header.biWidth = picture.Width();
     info.header.biHeight = picture.Height();
@@ -38,9 +27,7 @@ TGlobalBlock PackedDib(TBitmap& picture, DibHeader& info) {
     info.header.biBitCount = section.dsBmih.biBitCount;
     info.header.biCompression = BI_RGB;
     const int colours = info.header.biBitCount <= 8 ? 1 << info.header.biBitCount : 0;
-    const size_t rowSize =
-        (static_cast<size_t>(picture.Width()) * info.header.biBitCount + 31) / 32 * 4;
-    const size_t pixelSize = rowSize * picture.Height();
+    const size_t pixelSize = DibRowSize(picture.Width(), info.header.biBitCount) * picture.Height();
     const size_t headerSize = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
 
     TGlobalBlock block(GlobalAlloc(GMEM_MOVEABLE, headerSize + pixelSize));
@@ -49,9 +36,8 @@ TGlobalBlock PackedDib(TBitmap& picture, DibHeader& info) {
     auto* bytes = static_cast<unsigned char*>(GlobalLock(block.get()));
     const TScopeExit unlock([&] { GlobalUnlock(block.get()); });
     HDC screen = GetDC(nullptr);
-    const int rows =
-        GetDIBits(screen, handle, 0, static_cast<UINT>(picture.Height()), bytes + headerSize,
-                  reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    const int rows = GetDIBits(screen, handle, 0, static_cast<UINT>(picture.Height()),
+                               bytes + headerSize, info.Get(), DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (rows != picture.Height())
         RaiseLastOSError("GetDIBits");
@@ -63,7 +49,7 @@ TGlobalBlock PackedDib(TBitmap& picture, DibHeader& info) {
     return block;
 }
 
-TPaletteHandle PaletteOf(const DibHeader& info) {
+TGdiObject<HPALETTE> PaletteOf(const DibInfo& info) {
     const DWORD count = info.header.biClrUsed;
     std::vector<unsigned char> storage(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
     auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
@@ -73,7 +59,7 @@ TPaletteHandle PaletteOf(const DibHeader& info) {
         const RGBQUAD& colour = info.colors[i];
         palette->palPalEntry[i] = PALETTEENTRY{colour.rgbRed, colour.rgbGreen, colour.rgbBlue, 0};
     }
-    TPaletteHandle handle(CreatePalette(palette));
+    TGdiObject<HPALETTE> handle(CreatePalette(palette));
     if (!handle)
         RaiseLastOSError("CreatePalette");
     return handle;
@@ -105,9 +91,9 @@ HWND TClipboard::Owner() {
 void TClipboard::Assign(TBitmap& picture) {
     if (picture.Width() == 0 || picture.Height() == 0)
         throw EInvalidOperation("空の画像はクリップボードに置けません");
-    DibHeader info;
+    DibInfo info;
     TGlobalBlock dib = PackedDib(picture, info);
-    TPaletteHandle palette;
+    TGdiObject<HPALETTE> palette;
     if (info.header.biClrUsed > 0)
         palette = PaletteOf(info);
     if (!OpenClipboard(Owner()))

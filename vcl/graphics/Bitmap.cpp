@@ -10,14 +10,6 @@
 
 namespace {
 
-// A BITMAPINFO with room for the largest colour table or the three bit-field masks.
-struct DibInfo {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-
-    const BITMAPINFO* Get() const { return reinterpret_cast<const BITMAPINFO*>(this); }
-};
-
 // No valid picture needs more: the largest headers, masks and colour table,
 // and four bytes for each of the most pixels read.
 constexpr std::int64_t kMaxFileSize = 14 + 124 + 12 + 256 * 4 + 4 * kMaxBitmapPixels;
@@ -141,8 +133,12 @@ DibInfo SourceInfo(const BitmapFileLayout& layout, const std::vector<RGBQUAD>& p
 
 } // namespace
 
+std::size_t DibRowSize(int width, int bitCount) {
+    return (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
+}
+
 std::size_t TBitmap::Image::RowSize() const {
-    return (static_cast<std::size_t>(width) * BitCountOf(format) + 31) / 32 * 4;
+    return DibRowSize(width, BitCountOf(format));
 }
 
 TBitmap::~TBitmap() {

@@ -12,6 +12,18 @@
 // pf15bit is 16 bits of 5-5-5.
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf24bit, pf32bit };
 
+// A BITMAPINFO with room for the largest colour table or the three bit-field masks.
+struct DibInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+
+    const BITMAPINFO* Get() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+    BITMAPINFO* Get() { return reinterpret_cast<BITMAPINFO*>(this); }
+};
+
+// Bytes of one row of uncompressed DIB pixels, padded to 4 bytes.
+std::size_t DibRowSize(int width, int bitCount);
+
 // A picture held in a top-down DIB section, with a canvas to draw on it.
 //
 // The DIB section is made when first needed. A bitmap that gets a size while
