@@ -2,7 +2,6 @@
 #include "classes/HandleException.h"
 #include "comctrls/ImageList.h"
 #include "sysutils/Exceptions.h"
-#include "sysutils/SysUtils.h"
 #include <algorithm>
 
 namespace {
@@ -36,12 +35,6 @@ int CALLBACK CompareItems(LPARAM item1, LPARAM item2, LPARAM request) noexcept {
         0);
 }
 // A row's text into the window's buffer, cut to its size.
-void CopyText(const std::string& text, char* target, int size) {
-    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
-    text.copy(target, length);
-    target[length] = '\0';
-}
-
 void CopyText(const std::string& text, wchar_t* target, int size) {
     if (MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, target, size) == 0)
         target[size - 1] = L'\0';
@@ -51,10 +44,6 @@ void CopyText(const std::wstring& text, wchar_t* target, int size) {
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
     text.copy(target, length);
     target[length] = L'\0';
-}
-
-void CopyText(const std::wstring& text, char* target, int size) {
-    CopyText(AnsiForDisplay(text), target, size);
 }
 } // namespace
 
@@ -243,9 +232,6 @@ bool TListView::Reflected(TMessage& message) {
         // Nobody hears of each row: emptying a large list costs no message a row.
         message.Result = TRUE;
         return true;
-    case LVN_GETDISPINFOA:
-        AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOA*>(message.LParam));
-        return true;
     case LVN_GETDISPINFOW:
         AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(message.LParam));
         return true;
@@ -280,7 +266,7 @@ const TListItem* TListView::AskedItem(LPARAM param, int row) {
     return asked;
 }
 
-template <class TDisplayInfo> void TListView::AnswerDisplayInfo(TDisplayInfo& info) {
+void TListView::AnswerDisplayInfo(NMLVDISPINFOW& info) {
     const TListItem* item = AskedItem(info.item.lParam, info.item.iItem);
     if (!item)
         return;

@@ -67,8 +67,8 @@ protected:
 
 private:
     void NotifyChange(const NMLISTVIEW& change);
-    // The window asks for a row's text or image, in its own or in wide characters.
-    template <class TDisplayInfo> void AnswerDisplayInfo(TDisplayInfo& info);
+    // The window asks for a row's text or image, in wide characters.
+    void AnswerDisplayInfo(NMLVDISPINFOW& info);
     const TListItem* AskedItem(LPARAM param, int row);
     void NotifyClick(const NMITEMACTIVATE& click, TMouseButton button);
     TListItem* ItemAt(int index);

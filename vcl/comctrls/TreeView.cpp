@@ -195,15 +195,12 @@ bool TCustomTreeView::Reflected(TMessage& message) {
     case TVN_GETDISPINFOA:
         AnswerDisplayInfo(*reinterpret_cast<NMTVDISPINFOA*>(message.LParam));
         return true;
-    case TVN_GETDISPINFOW:
-        AnswerDisplayInfo(*reinterpret_cast<NMTVDISPINFOW*>(message.LParam));
-        return true;
     default:
         return false;
     }
 }
 
-template <class TDisplayInfo> void TCustomTreeView::AnswerDisplayInfo(TDisplayInfo& info) {
+void TCustomTreeView::AnswerDisplayInfo(NMTVDISPINFOA& info) {
     auto* node = reinterpret_cast<TTreeNode*>(info.item.lParam);
     if (!node)
         node = NodeFromItem(info.item.hItem);

@@ -67,7 +67,7 @@ protected:
 
 private:
     friend class TTreeNode;
-    template <class TDisplayInfo> void AnswerDisplayInfo(TDisplayInfo& info);
+    void AnswerDisplayInfo(NMTVDISPINFOA& info);
     void SortChildren(HTREEITEM parent);
     void ForgetSubtree(TTreeNode* node);
 
