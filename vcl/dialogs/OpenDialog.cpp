@@ -28,7 +28,7 @@ bool TOpenDialog::Execute() {
     dialog.nFilterIndex = static_cast<DWORD>(filterIndex_);
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
-    // The program finds its plug-ins in the current directory; browsing must not move it.
+    // Browsing leaves the current directory as it was: relative paths keep their meaning.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&dialog))
         return false;
