@@ -1,4 +1,5 @@
 #include "filectrl/DirectoryListBox.h"
+#include "classes/ScopeExit.h"
 #include "sysutils/SysUtils.h"
 #include <cctype>
 #include <vector>
@@ -61,6 +62,7 @@ void TDirectoryListBox::Fill() {
     HANDLE search = FindFirstFileW(AnsiToWide(Joined(directory_, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
+    const TScopeExit close([search] { FindClose(search); });
     do {
         // A folder without an exact ANSI name cannot be opened from here:
         // its "?" form is a pattern, its best-fit form another folder.
@@ -69,7 +71,6 @@ void TDirectoryListBox::Fill() {
         if (folder && found.cFileName[0] != L'.' && ExactAnsi(found.cFileName, name))
             Add(name);
     } while (FindNextFileW(search, &found));
-    FindClose(search);
 }
 
 void TDirectoryListBox::DblClick() {
