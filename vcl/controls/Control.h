@@ -24,6 +24,8 @@ public:
     static TControl* FromHandle(HWND window);
     // The tooltip that shows the hints of controls; the application sets it.
     static THintWindow* HintWindow;
+    // Which of Shift, Ctrl and Alt are held down now.
+    static TShiftState KeyboardShiftState();
 
     TControl* Parent() const { return parent_; }
     void SetParent(TControl* parent);
@@ -135,7 +137,6 @@ protected:
     // Places the aligned children inside the client area; runs whenever a
     // child or the client area changes.
     virtual void AlignControls();
-    static TShiftState KeyboardShiftState();
 
     std::string caption_;
 

@@ -94,7 +94,7 @@ bool TApplication::HandleTabKey(const MSG& message) {
 bool TApplication::HandleDialogKey(const MSG& message) {
     if (message.message != WM_KEYDOWN ||
         (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE) ||
-        GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0)
+        TControl::KeyboardShiftState() != 0)
         return false;
     if (SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam,
                      reinterpret_cast<LPARAM>(&message)) &
