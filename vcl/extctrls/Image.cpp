@@ -19,7 +19,6 @@ void TImage::SetStretch(bool stretch) {
 
 void TImage::CreateParams(TCreateParams& params) {
     TCustomControl::CreateParams(params);
-    params.Background = nullptr;
     // A stretched picture changes all over with the size.
     params.ClassStyle |= CS_HREDRAW | CS_VREDRAW;
 }
