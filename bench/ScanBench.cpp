@@ -33,6 +33,14 @@ struct Series {
     Summary Scan() const { return Summarize(scans); }
     Summary Baseline() const { return Summarize(baselines); }
     Summary Revisit() const { return Summarize(revisits); }
+    // The median of each run's listing against the baseline taken beside it:
+    // one slow baseline or listing moves it less than the medians' ratio.
+    double RunRatio() const {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < scans.size() && i < baselines.size(); ++i)
+            ratios.push_back(scans[i] / baselines[i]);
+        return Summarize(ratios).median;
+    }
 };
 
 // The seconds of one listing with the kept thumbnails forgotten; with peak,
@@ -72,7 +80,7 @@ void ReportSeries(TReport& report, const char* name, const Series& series, const
     const Summary scan = series.Scan(), baseline = series.Baseline();
     report.Line("%-22s %5d  %9.1f %9.1f  %9.1f %9.1f   %5.2f %5.2f  %s", name, series.files,
                 Ms(scan.min), Ms(scan.median), Ms(baseline.min), Ms(baseline.median),
-                scan.min / baseline.min, scan.median / baseline.median, goal);
+                scan.min / baseline.min, series.RunRatio(), goal);
 }
 
 // Each run in the order taken, to see how steady the machine was.
@@ -161,7 +169,7 @@ double PerFile(const Series& series, bool baseline = false) {
 void ReportListings(TReport& report, const Listings& listings, const std::string& pluginName) {
     const bool photos = listings.photos.files > 0;
     report.Line("%-22s %5s  %19s  %19s   %11s  %s", "listing", "files", "listing min  med",
-                "baseline min  med", "ratio min med", "goal");
+                "baseline min  med", "ratio min run", "goal");
     if (photos) {
         ReportSeries(report, "photos (plug-in)", listings.photos, "<= 1.10");
         ReportSeries(report, "photos (all types)", listings.photosAll, "<= 1.10");
@@ -182,6 +190,8 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
     report.Line("  baseline: photos one decode each by %s (IsSupported + GetPicture) in a loop;"
                 " bitmaps TBitmap::LoadFromFile in a loop",
                 pluginName.c_str());
+    report.Line("  ratio: the fastest listing ÷ the fastest baseline; the median of each run's"
+                " listing ÷ its baseline");
     if (photos)
         report.Line("  photos decoded by the plug-in: %d of %d", listings.decoded,
                     listings.photos.files);
