@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++-mingw-w64-i686 googletest cppcheck
   wine wine32:i386 xvfb xauth x11-apps imagemagick
   fonts-ipafont-gothic locales
+  dpkg-dev nasm tcl
 )
 
 missing=()
@@ -35,3 +36,10 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
   locale-gen >/dev/null
 fi
+
+# Libraries built from Debian's source packages for the cross build (never kept
+# in the repository): unpacked into build-deps/src, which the build reads.
+source "$(dirname "$0")/debian-source.sh"
+for source_package in libjpeg-turbo sqlite3; do
+  fetch_debian_source "$source_package" "$(dirname "$0")/../build-deps/src"
+done
