@@ -96,8 +96,8 @@ TEST_F(Commands, EverySelectedFileOpensInAViewerOfItsOwnInListOrder) {
     }
     // Closing one leaves the browser and the others.
     viewers[1]->Close();
-    PumpFor(100);
-    EXPECT_EQ(Viewers().size(), 2u);
+    EXPECT_TRUE(AwaitState("two viewers left", [&] { return Viewers().size() == 2u; },
+                           [&] { return std::to_string(Viewers().size()) + " viewers"; }));
     EXPECT_TRUE(IsWindowVisible(window->Handle()));
 }
 

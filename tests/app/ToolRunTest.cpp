@@ -37,10 +37,12 @@ struct ToolRun : testing::Test, ScanFixture {
         window->PopupMenu1->Items()->Items(window->FixedPopupCount)->Click();
     }
 
-    // The arguments of each run once all have written them, the program's name left out.
+    // The arguments of each run once all have written them, the program's name left out;
+    // the command has started every run before it returns.
     std::vector<std::vector<std::wstring>> Runs(size_t count) {
-        EXPECT_TRUE(PumpUntil([&] { return ToolRuns(tools).size() >= count; }, 20000));
-        PumpFor(300);
+        EXPECT_TRUE(AwaitState(
+            std::to_string(count) + " runs", [&] { return ToolRuns(tools).size() >= count; },
+            [&] { return std::to_string(ToolRuns(tools).size()) + " runs"; }));
         std::vector<std::vector<std::wstring>> runs;
         for (const auto& run : ToolRuns(tools))
             runs.emplace_back(run.begin() + 1, run.end());

@@ -23,13 +23,15 @@ TEST_F(ProgramFixture, DeleteMovesTheClickedThumbnailsToTheRecycleBin) {
 
     ClickAt(list, Centre(icons[1]));
     ClickAt(list, Centre(icons[3]), false, false, VK_CONTROL);
-    ASSERT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+    ASSERT_TRUE(AwaitState("b and d selected", [&] { return SelectedCount(list) == 2; },
+                           [&] { return RowsSeen(list); }));
     RecycleBinWatch bin(samples);
     DialogAnswerer answer(IDYES, "", 1, 10000, process.dwProcessId);
     PressKey(VK_DELETE);
     ASSERT_TRUE(answer.Wait()) << "the shell asks before it deletes";
 
-    ASSERT_TRUE(PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 2; }, 5000));
+    ASSERT_TRUE(AwaitState("the rows of b and d removed", [&] { return RowCount(list) == 2; },
+                           [&] { return RowsSeen(list); }));
     EXPECT_EQ(FileNames(samples), (std::vector<std::wstring>{L"a.bmp", L"c.bmp"}));
     EXPECT_EQ(bin.Gained(), (std::vector<std::wstring>{L"b.bmp", L"d.bmp"}));
     EXPECT_EQ(ListItemText(list, 0), "a.bmp");

@@ -67,18 +67,49 @@ void ProgramFixture::Start() {
     std::string command = "\"" + start.PathOf("tessaline.exe") + "\"";
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                start.Path().c_str(), &startup, &process));
-    PumpUntil([&] { return !ProcessWindows("TMainWindow", process.dwProcessId).empty(); }, 20000);
-    const std::vector<HWND> found = ProcessWindows("TMainWindow", process.dwProcessId);
-    window = found.empty() ? nullptr : found[0];
-    ASSERT_NE(window, nullptr) << "no main window";
-    SetForegroundWindow(window);
-    PumpFor(500);
+    ASSERT_TRUE(AwaitState(
+        "the program's main window",
+        [&] { return !ProcessWindows("TMainWindow", process.dwProcessId).empty(); },
+        [&] {
+            return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0
+                       ? std::string("the program ended")
+                       : std::string("no visible main window");
+        }));
+    window = ProcessWindows("TMainWindow", process.dwProcessId).front();
+    ASSERT_TRUE(BringToFront(window));
+}
+
+testing::AssertionResult ProgramFixture::BringToFront(HWND shown) {
+    const testing::AssertionResult front = AwaitForeground(shown);
+    RoundTrip();
+    return front;
+}
+
+void ProgramFixture::RoundTrip() {
+    // A sent message is handled only once the thread asks for messages again.
+    SendMessageW(window, WM_NULL, 0, 0);
+}
+
+HWND ProgramFixture::DriveList() {
+    for (HWND combo : Children("ComboBox"))
+        if (GetWindowLongA(combo, GWL_STYLE) & CBS_OWNERDRAWFIXED)
+            return combo;
+    return nullptr;
+}
+
+bool ProgramFixture::Listing() {
+    return !IsWindowEnabled(DriveList());
 }
 
 std::vector<HWND> ProgramFixture::Children(const char* className) {
     ChildSearch search{className, {}};
     EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND ProgramFixture::Tree() {
+    const std::vector<HWND> trees = Children("SysTreeView32");
+    return trees.size() == 1 ? trees[0] : nullptr;
 }
 
 std::string ProgramFixture::TreeItemText(HWND tree, HTREEITEM item) {
@@ -106,42 +137,71 @@ std::vector<std::pair<HTREEITEM, std::string>> ProgramFixture::TreeChildren(HWND
     return children;
 }
 
-// Clicks a tree item's text as a user would; a key opens it.
-void ProgramFixture::ClickTreeItem(HWND tree, HTREEITEM item, bool open) {
+testing::AssertionResult ProgramFixture::SelectTreeItem(HWND tree, HTREEITEM item) {
     SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     // The rectangle goes in holding the item it asks about.
     RECT rect{};
     std::memcpy(&rect, &item, sizeof item);
     rect = RemoteCall(tree, TVM_GETITEMRECT, TRUE, rect);
     ClickAt(tree, Centre(rect));
-    if (open)
-        PressKey(VK_RIGHT);
-    PumpFor(300);
+    // The selection is asked by a sent message, which the program handles only
+    // between the files it lists, or after its listing: the drive list tells which.
+    return AwaitState(
+        "\"" + TreeItemText(tree, item) + "\" selected and listed",
+        [&] {
+            return SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) ==
+                       reinterpret_cast<LRESULT>(item) &&
+                   !Listing();
+        },
+        [&] { return TreeSeen(tree, item); });
 }
 
-// Opens the tree down to the folder, clicking one level after another.
-bool ProgramFixture::ClickFolder(const std::string& folder) {
-    const std::vector<HWND> trees = Children("SysTreeView32");
-    if (trees.size() != 1)
-        return false;
-    HTREEITEM node =
-        reinterpret_cast<HTREEITEM>(SendMessageA(trees[0], TVM_GETNEXTITEM, TVGN_ROOT, 0));
+std::string ProgramFixture::TreeSeen(HWND tree, HTREEITEM node) {
+    std::string seen = "\"" + TreeItemText(tree, node) + "\"";
+    const bool open =
+        SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node), TVIS_EXPANDED) &
+        TVIS_EXPANDED;
+    seen += open ? " open, holding [" : " closed, holding [";
+    for (const auto& child : TreeChildren(tree, node))
+        seen += " \"" + child.second + "\"";
+    const auto selected =
+        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    seen += " ]; the selection \"" + (selected ? TreeItemText(tree, selected) : "") + "\"";
+    return seen + (Listing() ? "; a listing runs" : "; no listing runs");
+}
+
+testing::AssertionResult ProgramFixture::ClickFolder(const std::string& folder) {
+    HWND tree = Tree();
+    if (!tree)
+        return testing::AssertionFailure() << "the window has no single tree view";
+    HTREEITEM node = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     size_t from = 3; // past the drive's root
     while (from < folder.size()) {
+        // A selected node opens with a key; an open one would move the selection.
+        if (!(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node), TVIS_EXPANDED) &
+              TVIS_EXPANDED))
+            PressKey(VK_RIGHT);
         const size_t end = std::min(folder.find('\\', from), folder.size());
         const std::string name = folder.substr(from, end - from);
         HTREEITEM next = nullptr;
-        for (const auto& child : TreeChildren(trees[0], node))
-            if (lstrcmpiA(child.second.c_str(), name.c_str()) == 0)
-                next = child.first;
-        if (!next)
-            return false;
-        const bool last = end >= folder.size();
-        ClickTreeItem(trees[0], next, !last);
+        const testing::AssertionResult shown = AwaitState(
+            "\"" + name + "\" in the tree",
+            [&] {
+                for (const auto& child : TreeChildren(tree, node))
+                    if (lstrcmpiA(child.second.c_str(), name.c_str()) == 0)
+                        next = child.first;
+                return next != nullptr;
+            },
+            [&] { return TreeSeen(tree, node); });
+        if (!shown)
+            return shown;
+        const testing::AssertionResult selected = SelectTreeItem(tree, next);
+        if (!selected)
+            return selected;
         node = next;
         from = end + 1;
     }
-    return true;
+    return testing::AssertionSuccess();
 }
 
 // Saves what the user sees, where anyone can look at it.
@@ -149,9 +209,11 @@ void ProgramFixture::Screenshot(const std::string& name, HWND shown) {
     const std::string import = "/usr/bin/import";
     if (GetFileAttributesA(("Z:" + import).c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
-    PumpFor(300);
+    shown = shown ? shown : window;
+    // Whatever the window has still to paint, painted before the picture is taken.
+    RedrawWindow(shown, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT r;
-    GetWindowRect(shown ? shown : window, &r);
+    GetWindowRect(shown, &r);
     const std::string path = std::string(TESSALINE_SCREENSHOTS) + "/" + name + ".png";
     std::string command = import + " -window root -crop " + std::to_string(r.right - r.left) + "x" +
                           std::to_string(r.bottom - r.top) + "+" + std::to_string(r.left) + "+" +
@@ -185,12 +247,18 @@ bool ProgramFixture::MenuShown() {
     return menu && IsWindowVisible(menu);
 }
 
-bool ProgramFixture::MenuOpens(WORD accelerator) {
+testing::AssertionResult ProgramFixture::AwaitMenu(bool shown) {
+    return AwaitState(
+        shown ? "a menu shown" : "no menu shown", [&] { return MenuShown() == shown; },
+        [] { return "\"" + WindowText(GetForegroundWindow()) + "\" in front"; });
+}
+
+testing::AssertionResult ProgramFixture::MenuOpens(WORD accelerator) {
     PressChord({VK_MENU, accelerator});
-    const bool open = PumpUntil(MenuShown, 2000);
+    const testing::AssertionResult open = AwaitMenu(true);
     PressKey(VK_ESCAPE);
     PressKey(VK_ESCAPE);
-    PumpUntil([] { return !MenuShown(); }, 2000);
+    EXPECT_TRUE(AwaitMenu(false));
     return open;
 }
 
@@ -201,11 +269,38 @@ HWND ProgramFixture::List() {
 
 HWND ProgramFixture::ListFolder(const std::string& folder, int rows) {
     HWND list = List();
-    if (!list || !ClickFolder(folder) ||
-        !PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == rows; }, 10000))
+    if (!list) {
+        ADD_FAILURE() << "the window has no single list view";
         return nullptr;
-    PumpFor(500);
+    }
+    const testing::AssertionResult clicked = ClickFolder(folder);
+    if (!clicked) {
+        ADD_FAILURE() << clicked.message();
+        return nullptr;
+    }
+    if (RowCount(list) != rows) {
+        ADD_FAILURE() << "wanted " << rows << " rows once " << folder << " was listed; saw "
+                      << RowsSeen(list);
+        return nullptr;
+    }
     return list;
+}
+
+int ProgramFixture::RowCount(HWND list) {
+    return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+int ProgramFixture::SelectedCount(HWND list) {
+    return static_cast<int>(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+std::string ProgramFixture::RowsSeen(HWND list) {
+    const int count = RowCount(list);
+    std::string seen = std::to_string(count) + " rows, " + std::to_string(SelectedCount(list)) +
+                       " selected: [";
+    for (int i = 0; i < count; ++i)
+        seen += " \"" + ListItemText(list, i) + "\"";
+    return seen + " ]";
 }
 
 POINT ProgramFixture::Centre(const RECT& rect) {

@@ -53,18 +53,36 @@ struct ProgramFixture : testing::Test {
         return out;
     }
 
+    // Makes a window of the program the foreground window and waits until it
+    // is, with the program's thread back at its messages.
+    testing::AssertionResult BringToFront(HWND shown);
+    // Waits until the program's thread has handled what was sent before.
+    void RoundTrip();
+
+    // The drive list, which the program disables while it lists a folder.
+    HWND DriveList();
+    bool Listing();
+
+    HWND Tree();
     std::string TreeItemText(HWND tree, HTREEITEM item);
     std::vector<std::pair<HTREEITEM, std::string>> TreeChildren(HWND tree, HTREEITEM parent);
-    // Clicks a tree item's text as a user would; a key opens it.
-    void ClickTreeItem(HWND tree, HTREEITEM item, bool open);
-    // Opens the tree down to the folder, clicking one level after another.
-    bool ClickFolder(const std::string& folder);
+    // Clicks the folder in the tree, opening it one level after another as a
+    // user would, and waits until the folder is selected and listed.
+    testing::AssertionResult ClickFolder(const std::string& folder);
+    // Clicks an item's text and waits until it is the selection and listed.
+    testing::AssertionResult SelectTreeItem(HWND tree, HTREEITEM item);
+    // A node's children, whether it is open, the selection, whether a listing runs.
+    std::string TreeSeen(HWND tree, HTREEITEM node);
 
     // The one list view of the window.
     HWND List();
-    // Clicks the folder in the tree and waits until the list shows that many
-    // rows; the list, or null when it does not.
+    // Clicks the folder in the tree and waits until its listing has ended with
+    // that many rows; the list, or null (and a failure saying why) when not.
     HWND ListFolder(const std::string& folder, int rows);
+    int RowCount(HWND list);
+    int SelectedCount(HWND list);
+    // The rows' names, for a failure message.
+    std::string RowsSeen(HWND list);
     // The middle of a rectangle, where a user clicks.
     static POINT Centre(const RECT& rect);
     std::string ListItemText(HWND list, int index);
@@ -75,5 +93,7 @@ struct ProgramFixture : testing::Test {
     void Screenshot(const std::string& name, HWND shown = nullptr);
 
     static bool MenuShown();
-    bool MenuOpens(WORD accelerator);
+    // Waits until a popup or drop-down menu is shown, or none is.
+    static testing::AssertionResult AwaitMenu(bool shown);
+    testing::AssertionResult MenuOpens(WORD accelerator);
 };

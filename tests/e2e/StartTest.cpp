@@ -27,10 +27,7 @@ TEST_F(ProgramFixture, MainWindowShowsWhatAUserExpects) {
     int driveCount = 0;
     for (const char* root = drives; *root; root += std::strlen(root) + 1)
         ++driveCount;
-    HWND driveList = nullptr;
-    for (HWND combo : Children("ComboBox"))
-        if (GetWindowLongA(combo, GWL_STYLE) & CBS_OWNERDRAWFIXED)
-            driveList = combo;
+    HWND driveList = DriveList();
     ASSERT_NE(driveList, nullptr);
     ASSERT_EQ(SendMessageA(driveList, CB_GETCOUNT, 0, 0), driveCount);
     wchar_t selected[128] = L"";
@@ -41,17 +38,14 @@ TEST_F(ProgramFixture, MainWindowShowsWhatAUserExpects) {
         << AnsiForDisplay(selected);
 
     // The tree shows the start drive's folders, in the system's word order.
-    const std::vector<HWND> trees = Children("SysTreeView32");
-    ASSERT_EQ(trees.size(), 1u);
-    auto root = reinterpret_cast<HTREEITEM>(SendMessageA(trees[0], TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    HWND tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    auto root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     ASSERT_NE(root, nullptr);
-    EXPECT_NE(TreeItemText(trees[0], root).find(startDrive), std::string::npos);
+    EXPECT_NE(TreeItemText(tree, root).find(startDrive), std::string::npos);
     std::vector<std::string> folders;
-    for (auto child = reinterpret_cast<HTREEITEM>(
-             SendMessageA(trees[0], TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
-         child; child = reinterpret_cast<HTREEITEM>(SendMessageA(
-                    trees[0], TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
-        folders.push_back(TreeItemText(trees[0], child));
+    for (const auto& child : TreeChildren(tree, root))
+        folders.push_back(child.second);
     EXPECT_NE(std::find(folders.begin(), folders.end(), "windows"), folders.end());
     for (size_t i = 1; i < folders.size(); ++i)
         EXPECT_LT(lstrcmpA(folders[i - 1].c_str(), folders[i].c_str()), 0);
@@ -72,11 +66,13 @@ TEST_F(ProgramFixture, MenusOpenAboutShowsTheVersionAndExitEndsTheProgram) {
     PressChord({VK_MENU, 'H'});
     PressKey('A');
     HWND about = nullptr;
-    PumpUntil([&] {
-        about = FindWindowA("#32770", "ﾊﾞｰｼﾞｮﾝ情報");
-        return about != nullptr;
-    });
-    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(AwaitState(
+        "the about box",
+        [&] {
+            about = FindWindowA("#32770", "ﾊﾞｰｼﾞｮﾝ情報");
+            return about != nullptr;
+        },
+        [] { return "\"" + WindowText(GetForegroundWindow()) + "\" in front"; }));
     HWND text = nullptr;
     for (HWND child = GetWindow(about, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         char className[32] = "";
@@ -90,7 +86,10 @@ TEST_F(ProgramFixture, MenusOpenAboutShowsTheVersionAndExitEndsTheProgram) {
     EXPECT_EQ(AnsiForDisplay(message), "Tessaline Ver 1.30\nCopyright (C) 2026 Zelk");
     Screenshot("about-box", about);
     SendMessageA(about, WM_COMMAND, IDOK, 0);
-    PumpFor(200);
+    ASSERT_TRUE(AwaitState(
+        "the about box closed and the main window in front",
+        [&] { return !IsWindow(about) && GetForegroundWindow() == window; },
+        [] { return "\"" + WindowText(GetForegroundWindow()) + "\" in front"; }));
 
     PressChord({VK_MENU, 'F'});
     PressKey('X');
@@ -138,9 +137,18 @@ TEST_F(ProgramFixture, ClickingAFolderShowsItsThumbnails) {
     ASSERT_EQ(icons.size(), 4u);
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
     // A picture of the cell's size shows where the cells lie in their icons.
-    const RECT full = FindColour(icons["full.bmp"], red);
-    ASSERT_EQ(full.right - full.left, 96);
-    ASSERT_EQ(full.bottom - full.top, 96);
+    RECT full{};
+    ASSERT_TRUE(AwaitState(
+        "the thumbnail of full.bmp painted",
+        [&] {
+            full = FindColour(icons["full.bmp"], red);
+            return full.right - full.left == 96 && full.bottom - full.top == 96;
+        },
+        [&] {
+            return "red from (" + std::to_string(full.left) + ", " + std::to_string(full.top) +
+                   ") to (" + std::to_string(full.right) + ", " + std::to_string(full.bottom) +
+                   ")";
+        }));
     const POINT cell{full.left - icons["full.bmp"].left, full.top - icons["full.bmp"].top};
     auto cellOf = [&](const char* name) {
         return POINT{icons[name].left + cell.x, icons[name].top + cell.y};

@@ -20,12 +20,45 @@ std::string EditText(HWND edit) {
 
 HWND ProgramWindow(const char* className, DWORD process) {
     HWND found = nullptr;
-    PumpUntil([&] {
-        const std::vector<HWND> windows = ProcessWindows(className, process);
-        found = windows.empty() ? nullptr : windows.front();
-        return found != nullptr;
-    });
+    EXPECT_TRUE(AwaitState(
+        std::string("a window of class ") + className,
+        [&] {
+            const std::vector<HWND> windows = ProcessWindows(className, process);
+            found = windows.empty() ? nullptr : windows.front();
+            return found != nullptr;
+        },
+        [] { return "\"" + WindowText(GetForegroundWindow()) + "\" in front"; }));
     return found;
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// Waits until an edit of the window has the keyboard focus, where typing goes.
+testing::AssertionResult AwaitTyping(HWND window) {
+    return AwaitState(
+        "the focus in an edit of \"" + WindowText(window) + "\"",
+        [&] {
+            HWND focus = FocusOf(window);
+            return lstrcmpiA(ClassOf(focus).c_str(), "Edit") == 0 &&
+                   GetAncestor(focus, GA_ROOT) == window;
+        },
+        [&] { return "the focus on a " + ClassOf(FocusOf(window)); });
+}
+
+testing::AssertionResult AwaitGone(HWND window) {
+    return AwaitState(
+        "\"" + WindowText(window) + "\" closed",
+        [&] { return !IsWindow(window) || !IsWindowVisible(window); },
+        [] { return "\"" + WindowText(GetForegroundWindow()) + "\" in front"; });
+}
+
+testing::AssertionResult AwaitEditText(HWND edit, const std::string& text) {
+    return AwaitState("\"" + text + "\" in the edit", [&] { return EditText(edit) == text; },
+                      [&] { return "\"" + EditText(edit) + "\""; });
 }
 
 void ClickButton(HWND dialog, const char* caption) {
@@ -54,20 +87,19 @@ TEST_F(ProgramFixture, AToolRegisteredThroughTheDialogsRunsOnTheSelectedFilesAft
     ClickButton(info, "参照");
     HWND open = ProgramWindow("#32770", process.dwProcessId);
     ASSERT_NE(open, nullptr);
-    PumpFor(300);
+    ASSERT_TRUE(AwaitTyping(open));
     UserType(AnsiToWide(tool));
     PressKey(VK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(open); }));
-    PumpFor(200);
-    EXPECT_EQ(EditText(FindChild(info, "Edit", "", 0)), "argvlog.exe");
-    EXPECT_EQ(EditText(FindChild(info, "Edit", "", 1)), "\"" + tool + "\"");
+    ASSERT_TRUE(AwaitGone(open));
+    EXPECT_TRUE(AwaitEditText(FindChild(info, "Edit", "", 0), "argvlog.exe"));
+    EXPECT_TRUE(AwaitEditText(FindChild(info, "Edit", "", 1), "\"" + tool + "\""));
     Screenshot("tool-info", info);
     PressKey(VK_TAB); // from "参照" to OK
     PressKey(VK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(info) || !IsWindowVisible(info); }));
+    ASSERT_TRUE(AwaitGone(info));
     Screenshot("tools-dialog", dialog);
     ClickButton(dialog, "OK");
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    ASSERT_TRUE(AwaitGone(dialog));
 
     PressChord({VK_MENU, 'F'});
     PressKey('X');
@@ -81,14 +113,17 @@ TEST_F(ProgramFixture, AToolRegisteredThroughTheDialogsRunsOnTheSelectedFilesAft
     ASSERT_NE(list, nullptr);
     ClickAt(list, Centre(ListItemRect(list, 0, LVIR_ICON)));
     PressChord({VK_SHIFT, VK_RIGHT}); // and the next one
+    ASSERT_TRUE(AwaitState("both rows selected", [&] { return SelectedCount(list) == 2; },
+                           [&] { return RowsSeen(list); }));
     ClickAt(list, Centre(ListItemRect(list, 1, LVIR_ICON)), true);
-    ASSERT_TRUE(PumpUntil(MenuShown, 3000));
+    ASSERT_TRUE(AwaitMenu(true));
     Screenshot("tool-in-popup");
     PressKey(VK_UP); // the last item: the tool
     PressKey(VK_RETURN);
 
-    ASSERT_TRUE(PumpUntil([&] { return ToolRuns(tools).size() >= 2; }, 10000));
-    PumpFor(500);
+    ASSERT_TRUE(AwaitState("two runs of the tool", [&] { return ToolRuns(tools).size() >= 2; },
+                           [&] { return std::to_string(ToolRuns(tools).size()) + " runs"; }));
+    RoundTrip(); // the command has started every run it would
     const auto runs = ToolRuns(tools);
     ASSERT_EQ(runs.size(), 2u);
     for (int i = 0; i < 2; ++i) {

@@ -39,12 +39,26 @@ struct Viewers : ProgramFixture {
 
     std::vector<HWND> ViewerWindows() { return ProcessWindows("TViewWindow", process.dwProcessId); }
 
-    // Waits for the viewer of this many, the newest one.
+    // Waits for the viewer of this many, the newest one, made whole.
     HWND AwaitViewer(size_t count) {
-        PumpUntil([&] { return ViewerWindows().size() >= count; }, 10000);
-        PumpFor(300);
+        EXPECT_TRUE(AwaitState(
+            std::to_string(count) + " viewers", [&] { return ViewerWindows().size() >= count; },
+            [&] { return std::to_string(ViewerWindows().size()) + " viewers"; }));
+        // A viewer is captioned and sized in the command that shows it.
+        RoundTrip();
         const std::vector<HWND> viewers = ViewerWindows();
         return viewers.size() == count ? viewers.front() : nullptr;
+    }
+
+    static testing::AssertionResult AwaitClientSize(HWND window, SIZE size) {
+        const auto text = [](SIZE s) { return std::to_string(s.cx) + " x " + std::to_string(s.cy); };
+        return AwaitState(
+            "a picture of " + text(size),
+            [&] {
+                const SIZE now = ClientSize(window);
+                return now.cx == size.cx && now.cy == size.cy;
+            },
+            [&] { return text(ClientSize(window)); });
     }
 
     static std::wstring Caption(HWND window) {
@@ -63,12 +77,11 @@ struct Viewers : ProgramFixture {
     // so many steps down, with keys.
     void PickFromMenu(HWND window, POINT at, int steps) {
         ClickAt(window, at, true);
-        ASSERT_TRUE(PumpUntil(MenuShown, 3000));
+        ASSERT_TRUE(AwaitMenu(true));
         for (int i = 0; i < steps; ++i)
             PressKey(VK_DOWN);
         PressKey(VK_RETURN);
-        PumpUntil([] { return !MenuShown(); }, 3000);
-        PumpFor(300);
+        ASSERT_TRUE(AwaitMenu(false));
     }
 
     // The child of the viewer that shows the picture.
@@ -112,12 +125,11 @@ TEST_F(Viewers, DoubleClickedThumbnailsOpenViewersAndCopyReachesOtherPrograms) {
     // The photo's viewer at 25 % and at 200 %, from its own menu.
     HWND viewer = viewers.back();
     PickFromMenu(Image(viewer), POINT{50, 50}, 2);
-    EXPECT_EQ(ClientSize(Image(viewer)).cx, 160);
-    EXPECT_EQ(ClientSize(Image(viewer)).cy, 120);
+    EXPECT_TRUE(AwaitClientSize(Image(viewer), SIZE{160, 120}));
     Screenshot("viewer-25", viewer);
     PickFromMenu(Image(viewer), POINT{50, 50}, 7);
-    EXPECT_EQ(ClientSize(Image(viewer)).cx, 1280);
-    EXPECT_EQ(ClientSize(Image(viewer)).cy, 960);
+    EXPECT_TRUE(AwaitClientSize(Image(viewer), SIZE{1280, 960}));
+    RoundTrip(); // and the window fitted to it
     RECT outer;
     GetWindowRect(viewer, &outer);
     RECT workArea;
@@ -127,18 +139,23 @@ TEST_F(Viewers, DoubleClickedThumbnailsOpenViewersAndCopyReachesOtherPrograms) {
     Screenshot("viewer-200", viewer);
 
     // Esc closes the window it is pressed in; the others and the browser stay.
-    SetForegroundWindow(viewers.front());
-    PumpFor(200);
+    ASSERT_TRUE(BringToFront(viewers.front()));
     PressKey(VK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(viewers.front()); }, 3000));
+    EXPECT_TRUE(AwaitState("the viewer in front closed", [&] { return !IsWindow(viewers.front()); },
+                           [&] { return std::to_string(ViewerWindows().size()) + " viewers"; }));
     EXPECT_EQ(ViewerWindows().size(), 2u);
     EXPECT_TRUE(IsWindowVisible(window));
 
     // "画像ｺﾋﾟｰ" from the list's menu: this program reads the very pixels.
-    SetForegroundWindow(window);
+    ASSERT_TRUE(BringToFront(window));
     PutClipboardText("before");
     ClickAt(List(), Thumbnail("photo.bmp"));
+    ASSERT_TRUE(AwaitState("photo.bmp alone selected", [&] { return SelectedCount(List()) == 1; },
+                           [&] { return RowsSeen(List()); }));
     PickFromMenu(List(), Thumbnail("photo.bmp"), 2);
+    ASSERT_TRUE(AwaitState("a picture on the clipboard",
+                           [] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; },
+                           [] { return std::string("none"); }));
     const ClipboardContents copied = ReadClipboard();
     ASSERT_EQ(copied.header.biWidth, 640);
     ASSERT_EQ(copied.header.biHeight, 480);

@@ -205,8 +205,9 @@ TEST_F(Viewers, ARightClickOnThePictureOffersTheZoomSteps) {
     MenuAnswerer user({VK_DOWN, VK_DOWN, VK_RETURN});
     ClickAt(viewer->Image1->Handle(), POINT{30, 30}, true);
     ASSERT_TRUE(user.Wait());
-    PumpFor(100);
-    EXPECT_EQ(viewer->Image1->Width(), 50);
+    // The picked item's command comes once the menu's loop has ended.
+    EXPECT_TRUE(AwaitState("the picture at 25 %", [&] { return viewer->Image1->Width() == 50; },
+                           [&] { return std::to_string(viewer->Image1->Width()) + " wide"; }));
     EXPECT_EQ(viewer->Image1->Height(), 40);
     EXPECT_EQ(Checked(*viewer), "X-----");
 }
@@ -226,15 +227,14 @@ TEST_F(Viewers, ClosingOneViewerFreesItAndLeavesTheOthers) {
         {"title bar", [&] { SendMessageA(windows[1], WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"Esc",
          [&] {
-             SetForegroundWindow(windows[2]);
-             PumpFor(100);
+             ASSERT_TRUE(AwaitForeground(windows[2]));
              PressKey(VK_ESCAPE);
          }},
     };
     for (size_t i = 0; i < std::size(ways); ++i) {
         SCOPED_TRACE(ways[i].how);
         ways[i].close();
-        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(windows[i]); }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(windows[i]); }, 30000));
         EXPECT_EQ(owner.ComponentCount(), components - static_cast<int>(i) - 1);
         EXPECT_TRUE(IsWindowVisible(owner.Handle()));
         for (size_t other = i + 1; other < windows.size(); ++other)
@@ -246,8 +246,7 @@ TEST_F(Viewers, KeysAndTheWheelScrollAPictureLargerThanTheWindow) {
     const RECT area = WorkArea();
     TViewWindow* viewer = Open(2 * (area.right - area.left), 3 * (area.bottom - area.top));
     ASSERT_TRUE(HasStyle(*viewer, WS_HSCROLL) && HasStyle(*viewer, WS_VSCROLL));
-    SetForegroundWindow(viewer->Handle());
-    PumpFor(100);
+    ASSERT_TRUE(AwaitForeground(viewer->Handle()));
     TControlScrollBar& horizontal = viewer->HorzScrollBar();
     TControlScrollBar& vertical = viewer->VertScrollBar();
     const int lastX = viewer->PictureWidth - viewer->ClientWidth();
@@ -275,6 +274,7 @@ TEST_F(Viewers, KeysAndTheWheelScrollAPictureLargerThanTheWindow) {
     };
     for (const auto& press : presses) {
         PressKey(press.key);
+        PumpUntil([&] { return at(press.x, press.y); }, 30000);
         EXPECT_TRUE(at(press.x, press.y))
             << "key " << press.key << ": " << horizontal.Position() << ", " << vertical.Position()
             << " image " << BoundsInParent(*viewer->Image1).Left << ", "
@@ -292,7 +292,7 @@ TEST_F(Viewers, KeysAndTheWheelScrollAPictureLargerThanTheWindow) {
     wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
     wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
     SendInput(1, &wheel, sizeof wheel);
-    PumpFor(100);
+    PumpUntil([&] { return at(0, static_cast<int>(lines) * line); }, 30000);
     EXPECT_TRUE(at(0, static_cast<int>(lines) * line)) << vertical.Position();
 
     // The bar's own arrows and its thumb scroll the same way.

@@ -1,5 +1,6 @@
 #include "Input.h"
 #include "MessagePump.h"
+#include "sysutils/SysUtils.h"
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -73,6 +74,18 @@ void PressKey(WORD key) {
 void PressChord(std::initializer_list<WORD> keys) {
     SendChord(keys);
     PumpFor(100);
+}
+
+testing::AssertionResult AwaitForeground(HWND window) {
+    SetForegroundWindow(window);
+    const auto caption = [](HWND shown) {
+        wchar_t text[256] = L"";
+        GetWindowTextW(shown, text, 256);
+        return "\"" + AnsiForDisplay(text) + "\"";
+    };
+    return AwaitState(
+        caption(window) + " in front", [&] { return GetForegroundWindow() == window; },
+        [&] { return caption(GetForegroundWindow()) + " in front"; });
 }
 
 void UserClickAt(HWND window, POINT client, bool right) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <windows.h>
@@ -14,6 +15,9 @@ void ClickAt(HWND window, POINT client, bool right = false, bool twice = false,
 void PressKey(WORD key);
 // Holds the keys down in order, then lets them go: {VK_MENU, 'H'} is Alt+H.
 void PressChord(std::initializer_list<WORD> keys);
+// Makes the window the foreground window, where keys go, and waits until it
+// is: the X server may take its time to give it the focus.
+testing::AssertionResult AwaitForeground(HWND window);
 
 // The same from a thread that has no windows of its own (a user acting while
 // the test's thread sits in a modal loop): they wait instead.

@@ -16,3 +16,11 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 void PumpFor(int milliseconds) {
     PumpUntil([] { return false; }, milliseconds);
 }
+
+testing::AssertionResult AwaitState(const std::string& awaited, const std::function<bool()>& reached,
+                                    const std::function<std::string()>& seen, int timeoutMs) {
+    if (PumpUntil(reached, timeoutMs))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "waited " << timeoutMs / 1000.0 << " s for " << awaited
+                                       << "; saw " << seen();
+}
