@@ -5,6 +5,7 @@
 #include "DialogAnswerer.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
+#include <tlhelp32.h>
 #include <cstring>
 
 std::vector<unsigned char> SolidBitmap(int width, int height, std::uint32_t color) {
@@ -53,20 +54,95 @@ ProgramFixture::ProgramFixture() {
 }
 
 ProgramFixture::~ProgramFixture() {
-    if (process.hProcess) {
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 5000);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+    EndProgram();
+}
+
+namespace {
+struct Descendant {
+    HANDLE process;
+    DWORD id;
+    std::string name;
+};
+
+// The processes that the one started and those they started, open to be waited for.
+std::vector<Descendant> OpenDescendants(DWORD root) {
+    std::vector<PROCESSENTRY32W> all;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return {};
+    PROCESSENTRY32W entry{sizeof entry};
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        all.push_back(entry);
+    CloseHandle(snapshot);
+    std::vector<DWORD> tree{root};
+    std::vector<Descendant> found;
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (const PROCESSENTRY32W& process : all)
+            if (process.th32ParentProcessID == tree[i] && process.th32ProcessID != root) {
+                tree.push_back(process.th32ProcessID);
+                if (HANDLE opened = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
+                                                process.th32ProcessID))
+                    found.push_back({opened, process.th32ProcessID, AnsiForDisplay(process.szExeFile)});
+            }
+    return found;
+}
+
+// The standard handles of a program the test starts: anything it leaves
+// running would otherwise hold the test's own output open, and CTest waits
+// for that output to end.
+struct NullStandardHandles {
+    HANDLE null;
+    NullStandardHandles() {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherited, OPEN_EXISTING, 0, nullptr);
+    }
+    NullStandardHandles(const NullStandardHandles&) = delete;
+    NullStandardHandles& operator=(const NullStandardHandles&) = delete;
+    ~NullStandardHandles() { CloseHandle(null); }
+    STARTUPINFOA Startup() const {
+        STARTUPINFOA startup{sizeof startup};
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = null;
+        return startup;
+    }
+};
+
+bool StartProcess(const std::string& command, const char* folder, PROCESS_INFORMATION& started) {
+    const NullStandardHandles standard;
+    STARTUPINFOA startup = standard.Startup();
+    std::string line = command; // CreateProcess may write to it
+    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder,
+                          &startup, &started);
+}
+} // namespace
+
+void ProgramFixture::EndProgram() {
+    if (!process.hProcess)
+        return;
+    const std::vector<Descendant> descendants = OpenDescendants(process.dwProcessId);
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    process = {};
+    // A plug-in host ends with its program, whichever way the program ended.
+    const DWORD deadline = GetTickCount() + 30000;
+    for (const Descendant& left : descendants) {
+        const DWORD now = GetTickCount();
+        const DWORD wait = now < deadline ? deadline - now : 0;
+        if (WaitForSingleObject(left.process, wait) == WAIT_TIMEOUT) {
+            ADD_FAILURE() << left.name << " (process " << left.id << ") outlived the program";
+            TerminateProcess(left.process, 1);
+        }
+        CloseHandle(left.process);
     }
 }
 
 void ProgramFixture::Start() {
-    STARTUPINFOA startup{sizeof startup};
     std::string command = "\"" + start.PathOf("tessaline.exe") + "\"";
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               start.Path().c_str(), &startup, &process));
+    ASSERT_TRUE(StartProcess(command, start.Path().c_str(), process));
     ASSERT_TRUE(AwaitState(
         "the program's main window",
         [&] { return !ProcessWindows("TMainWindow", process.dwProcessId).empty(); },
@@ -220,10 +296,8 @@ void ProgramFixture::Screenshot(const std::string& name, HWND shown) {
                           std::to_string(r.top) + " " + path;
     const std::string written = "Z:" + path;
     DeleteFileA(written.c_str());
-    STARTUPINFOA startup{sizeof startup};
     PROCESS_INFORMATION shot{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &shot));
+    ASSERT_TRUE(StartProcess(command, nullptr, shot));
     CloseHandle(shot.hProcess);
     CloseHandle(shot.hThread);
     // A program of the host cannot be waited for from here: wait for its file.

@@ -41,6 +41,9 @@ struct ProgramFixture : testing::Test {
     ~ProgramFixture() override;
 
     void Start();
+    // Ends the program if it still runs and waits for it and for every process
+    // it started; one that outlives it is a failure.
+    void EndProgram();
     std::vector<HWND> Children(const char* className);
 
     // The control's answer to a message whose parameter points to a T.

@@ -104,9 +104,7 @@ TEST_F(ProgramFixture, AToolRegisteredThroughTheDialogsRunsOnTheSelectedFilesAft
     PressChord({VK_MENU, 'F'});
     PressKey('X');
     ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    process = {};
+    EndProgram();
 
     ASSERT_NO_FATAL_FAILURE(Start());
     HWND list = ListFolder(pictures, 2);
