@@ -54,3 +54,6 @@ typedef int(WINAPI* SusieGetPictureInfo)(LPCSTR buf, long len, unsigned int flag
 // colour table) and *pHBm one with the rows; the caller frees both.
 typedef int(WINAPI* SusieGetPicture)(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo,
                                      HLOCAL* pHBm, SusieProgressCallback progress, long data);
+// Optional: a picture for a thumbnail, which may be smaller than the whole
+// picture (of the same proportions or not); the same arguments and blocks.
+typedef SusieGetPicture SusieGetPreview;

@@ -1,9 +1,11 @@
 #include "Dib.h"
-#include "LockedBlock.h"
+#include "ExifOrientation.h"
 #include "SpiError.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,22 +27,38 @@ LONG pelsPerMeter(double dpi) {
     return static_cast<LONG>(std::lround(dpi / 0.0254));
 }
 
-LocalBlock makeHeader(const WicPicture& picture, std::size_t imageSize) {
+LocalBlock makeHeader(UINT width, UINT height, Resolution dpi, std::size_t imageSize) {
     LocalBlock block = allocateLocal(sizeof(BITMAPINFOHEADER));
     const LockedBlock locked(block.get());
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(locked.bytes());
     header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = static_cast<LONG>(picture.width());
-    header->biHeight = static_cast<LONG>(picture.height()); // positive: bottom-up
+    header->biWidth = static_cast<LONG>(width);
+    header->biHeight = static_cast<LONG>(height); // positive: bottom-up
     header->biPlanes = 1;
     header->biBitCount = 24;
     header->biCompression = BI_RGB;
     header->biSizeImage = static_cast<DWORD>(imageSize);
-    const Resolution dpi = picture.resolution();
     header->biXPelsPerMeter = pelsPerMeter(dpi.x);
     header->biYPelsPerMeter = pelsPerMeter(dpi.y);
     return block;
 }
+
+// Where stored pixel (x, y) shows: x' = right.x * x + down.x * y + c and
+// y' = right.y * x + down.y * y + f, where c and f bring a negative term back
+// into the picture.
+struct Turn {
+    int rightX, downX, rightY, downY;
+};
+constexpr Turn kTurns[] = {
+    {1, 0, 0, 1},   // 1
+    {-1, 0, 0, 1},  // 2
+    {-1, 0, 0, -1}, // 3
+    {1, 0, 0, -1},  // 4
+    {0, 1, 1, 0},   // 5
+    {0, -1, 1, 0},  // 6
+    {0, -1, -1, 0}, // 7
+    {0, 1, -1, 0},  // 8
+};
 
 BYTE overWhite(BYTE colour, BYTE alpha) {
     return static_cast<BYTE>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
@@ -54,19 +72,20 @@ void composeRow(const BYTE* bgra, BYTE* bgr, UINT width) {
     }
 }
 
-void renderRows(IWICBitmapSource* bgra, UINT width, UINT height, std::size_t dibStride, BYTE* bits,
+void renderRows(IWICBitmapSource* bgra, UINT width, UINT height, OrientedDib& dib,
                 const Progress& progress) {
     const UINT bandStride = width * kBgraBytes;
     std::vector<BYTE> band(blockSize(ULONGLONG{bandStride} * kRowsPerStep));
+    std::vector<BYTE> row(blockSize(ULONGLONG{width} * kBgrBytes));
     for (UINT top = 0; top < height;) {
         const UINT rows = std::min(kRowsPerStep, height - top);
         const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(width),
                            static_cast<INT>(rows)};
         throwIfFailed(bgra->CopyPixels(&rect, bandStride, bandStride * rows, band.data()),
                       SPI_OUT_OF_ORDER);
-        for (UINT row = 0; row < rows; ++row) {
-            BYTE* target = bits + (height - 1 - (top + row)) * dibStride;
-            composeRow(band.data() + row * bandStride, target, width);
+        for (UINT y = 0; y < rows; ++y) {
+            composeRow(band.data() + y * bandStride, row.data(), width);
+            dib.putRow(top + y, row.data());
         }
         top += rows;
         progress.report(top, height);
@@ -75,17 +94,56 @@ void renderRows(IWICBitmapSource* bgra, UINT width, UINT height, std::size_t dib
 
 } // namespace
 
+OrientedDib::OrientedDib(UINT storedWidth, UINT storedHeight, int orientation, Resolution dpi)
+    : storedWidth_(storedWidth) {
+    const bool sideways = turnsSideways(orientation);
+    const UINT width = sideways ? storedHeight : storedWidth;
+    const UINT height = sideways ? storedWidth : storedHeight;
+    const std::size_t stride = blockSize((ULONGLONG{width} * kBgrBytes + 3) & ~3ULL);
+    const std::size_t imageSize = blockSize(ULONGLONG{stride} * height);
+    dib_.header = makeHeader(width, height, sideways ? Resolution{dpi.y, dpi.x} : dpi, imageSize);
+    dib_.bits = allocateLocal(imageSize);
+    bits_ = std::make_unique<LockedBlock>(dib_.bits.get());
+
+    // The DIB's rows go bottom-up: shown pixel (x', y') is at
+    // (height - 1 - y') * stride + 3 * x'.
+    const Turn& turn = kTurns[orientation >= 1 && orientation <= 8 ? orientation - 1 : 0];
+    const auto pitch = static_cast<std::ptrdiff_t>(stride);
+    const std::ptrdiff_t lastColumn = turn.rightX < 0   ? storedWidth - 1
+                                      : turn.downX < 0 ? storedHeight - 1
+                                                       : 0;
+    const std::ptrdiff_t lastRow = turn.rightY < 0  ? storedWidth - 1
+                                   : turn.downY < 0 ? storedHeight - 1
+                                                    : 0;
+    origin_ = (static_cast<std::ptrdiff_t>(height) - 1 - lastRow) * pitch + kBgrBytes * lastColumn;
+    stepRight_ = kBgrBytes * turn.rightX - pitch * turn.rightY;
+    stepDown_ = kBgrBytes * turn.downX - pitch * turn.downY;
+}
+
+void OrientedDib::putRow(UINT y, const BYTE* bgr) {
+    BYTE* target = bits_->bytes() + origin_ + stepDown_ * static_cast<std::ptrdiff_t>(y);
+    if (stepRight_ == kBgrBytes) {
+        std::memcpy(target, bgr, std::size_t{storedWidth_} * kBgrBytes);
+        return;
+    }
+    for (UINT x = 0; x < storedWidth_; ++x, bgr += kBgrBytes, target += stepRight_) {
+        target[0] = bgr[0];
+        target[1] = bgr[1];
+        target[2] = bgr[2];
+    }
+}
+
+DibBlocks OrientedDib::release() {
+    bits_.reset();
+    return std::move(dib_);
+}
+
 DibBlocks renderDib(const WicPicture& picture, const Progress& progress) {
     const UINT width = picture.width();
     const UINT height = picture.height();
-    const std::size_t stride = blockSize((ULONGLONG{width} * kBgrBytes + 3) & ~3ULL);
-    const std::size_t imageSize = blockSize(ULONGLONG{stride} * height);
     progress.report(0, height);
     const TComPtr<IWICFormatConverter> bgra = picture.toBgra();
-    DibBlocks dib{makeHeader(picture, imageSize), allocateLocal(imageSize)};
-    {
-        const LockedBlock bits(dib.bits.get());
-        renderRows(bgra.Get(), width, height, stride, bits.bytes(), progress);
-    }
-    return dib;
+    OrientedDib dib(width, height, picture.orientation(), picture.resolution());
+    renderRows(bgra.Get(), width, height, dib, progress);
+    return dib.release();
 }

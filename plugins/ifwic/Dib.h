@@ -1,8 +1,12 @@
 #pragma once
 
 #include "LocalBlock.h"
+#include "LockedBlock.h"
 #include "Progress.h"
 #include "WicPicture.h"
+
+#include <cstddef>
+#include <memory>
 
 // A bottom-up 24-bit DIB as the host takes it: the BITMAPINFOHEADER in one
 // block, the rows, each padded to 4 bytes, in the other.
@@ -11,6 +15,29 @@ struct DibBlocks {
     LocalBlock bits;
 };
 
+// A DIB filled from the rows of a stored picture, top row first, each
+// pixel put where the picture's orientation (1 to 8, as Exif numbers them)
+// shows it; the DIB has the turned size.
+class OrientedDib {
+public:
+    // Throws SpiError(SPI_NO_MEMORY) for a picture too large to hold.
+    OrientedDib(UINT storedWidth, UINT storedHeight, int orientation, Resolution dpi);
+
+    // Row y of the stored picture: storedWidth pixels of blue, green and red.
+    void putRow(UINT y, const BYTE* bgr);
+    DibBlocks release();
+
+private:
+    UINT storedWidth_;
+    DibBlocks dib_;
+    std::unique_ptr<LockedBlock> bits_;
+    // Where the stored picture's first pixel goes, and how far one step
+    // right and one step down in it move in the DIB.
+    std::ptrdiff_t origin_ = 0;
+    std::ptrdiff_t stepRight_ = 0;
+    std::ptrdiff_t stepDown_ = 0;
+};
+
 // Decodes the picture's frame into a DIB with transparent pixels laid over
-// white, telling the progress how many rows are done.
+// white, turned as it says, telling the progress how many rows are done.
 DibBlocks renderDib(const WicPicture& picture, const Progress& progress);

@@ -1,9 +1,12 @@
-// The four functions a Susie host calls.
+// The functions a Susie host calls.
 
 #include "../SusieExports.h"
 #include "Dib.h"
+#include "ExifOrientation.h"
 #include "FileStart.h"
 #include "Formats.h"
+#include "JpegPicture.h"
+#include "PictureBytes.h"
 #include "PluginInfo.h"
 #include "RecentPicture.h"
 #include "SpiError.h"
@@ -32,25 +35,46 @@ WORD densityOf(double dpi) {
     return static_cast<WORD>(std::min(std::lround(dpi), 0xFFFFL));
 }
 
-SusiePictureInfo describe(const WicPicture& picture) {
+// Of the picture as it is shown, turned as its orientation says.
+template <class Picture> SusiePictureInfo describe(const Picture& picture) {
+    const bool sideways = turnsSideways(picture.orientation());
     const Resolution dpi = picture.resolution();
     SusiePictureInfo described{};
-    described.width = static_cast<long>(picture.width());
-    described.height = static_cast<long>(picture.height());
-    described.x_density = densityOf(dpi.x);
-    described.y_density = densityOf(dpi.y);
+    described.width = static_cast<long>(sideways ? picture.height() : picture.width());
+    described.height = static_cast<long>(sideways ? picture.width() : picture.height());
+    described.x_density = densityOf(sideways ? dpi.y : dpi.x);
+    described.y_density = densityOf(sideways ? dpi.x : dpi.y);
     described.colorDepth = static_cast<short>(picture.bitsPerPixel());
     return described;
 }
 
+SusiePictureInfo describeSource(const PictureSource& source) {
+    return startsAsJpeg(source) ? describe(JpegPicture(source)) : describe(WicPicture(source));
+}
+
 // For a host's next GetPictureInfo: a picture that cannot be described is
 // simply not remembered, and its decode goes on.
-std::optional<SusiePictureInfo> describeIfAble(const WicPicture& picture) {
+template <class Picture> std::optional<SusiePictureInfo> describeIfAble(const Picture& picture) {
     try {
         return describe(picture);
     } catch (const SpiError&) {
         return std::nullopt;
     }
+}
+
+// Hands the rendered picture out, and remembers the whole picture's
+// description when the file has a stamp (a picture in memory has none).
+template <class Picture, class Render>
+void handOut(const Picture& picture, const std::optional<FileStamp>& file, Render render,
+             HLOCAL* pHBInfo, HLOCAL* pHBm) {
+    const std::optional<SusiePictureInfo> described =
+        file ? describeIfAble(picture) : std::nullopt;
+    DibBlocks dib = render();
+    if (described) {
+        rememberDescription(*file, *described);
+    }
+    *pHBInfo = dib.header.release();
+    *pHBm = dib.bits.release();
 }
 
 void clear(HLOCAL* handle) {
@@ -82,13 +106,17 @@ int WINAPI GetPictureInfo(LPCSTR buf, long len, unsigned int flag, SusiePictureI
         }
         const PictureSource source{buf, len, flag};
         const std::optional<SusiePictureInfo> recalled = recallDescription(source);
-        *info = recalled ? *recalled : describe(WicPicture(source));
+        *info = recalled ? *recalled : describeSource(source);
         return SPI_SUCCESS;
     });
 }
 
-int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
-                      SusieProgressCallback progressCallback, long progressData) {
+namespace {
+
+// GetPicture, and GetPreview, which decodes a JPEG at the least size that
+// serves a thumbnail and every other picture whole.
+int handOutPicture(bool preview, LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo,
+                   HLOCAL* pHBm, SusieProgressCallback progressCallback, long progressData) {
     clear(pHBInfo);
     clear(pHBm);
     return answerOf([&] {
@@ -98,16 +126,28 @@ int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, 
         const PictureSource source{buf, len, flag};
         // Stamped before it is read: a file changed meanwhile is not taken for this one.
         const std::optional<FileStamp> file = stampOf(source);
-        const WicPicture picture(source);
-        // Described only to be remembered, which takes a stamp: a picture in memory has none.
-        const std::optional<SusiePictureInfo> described =
-            file ? describeIfAble(picture) : std::nullopt;
-        DibBlocks dib = renderDib(picture, Progress(progressCallback, progressData));
-        if (described) {
-            rememberDescription(*file, *described);
+        const Progress progress(progressCallback, progressData);
+        if (startsAsJpeg(source)) {
+            const JpegPicture picture(source);
+            const unsigned eighths = preview ? picture.previewEighths() : 8;
+            handOut(picture, file, [&] { return picture.render(eighths, progress); }, pHBInfo,
+                    pHBm);
+        } else {
+            const WicPicture picture(source);
+            handOut(picture, file, [&] { return renderDib(picture, progress); }, pHBInfo, pHBm);
         }
-        *pHBInfo = dib.header.release();
-        *pHBm = dib.bits.release();
         return SPI_SUCCESS;
     });
+}
+
+} // namespace
+
+int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                      SusieProgressCallback progressCallback, long progressData) {
+    return handOutPicture(false, buf, len, flag, pHBInfo, pHBm, progressCallback, progressData);
+}
+
+int WINAPI GetPreview(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                      SusieProgressCallback progressCallback, long progressData) {
+    return handOutPicture(true, buf, len, flag, pHBInfo, pHBm, progressCallback, progressData);
 }

@@ -3,8 +3,6 @@
 
 #include <string>
 
-namespace {
-
 std::wstring wideFileName(LPCSTR name) {
     const int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
     if (length <= 0) {
@@ -15,6 +13,8 @@ std::wstring wideFileName(LPCSTR name) {
     wide.pop_back();
     return wide;
 }
+
+namespace {
 
 ULARGE_INTEGER streamSize(IStream* stream) {
     STATSTG status{};

@@ -1,8 +1,10 @@
 #include "WicPicture.h"
+#include "ExifOrientation.h"
 #include "Formats.h"
 #include "SpiError.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -14,16 +16,36 @@ TComPtr<IWICImagingFactory> createFactory() {
     return factory;
 }
 
-// Decides by the signature, as IsSupported does, and leaves the stream where it was.
-void requireKnownSignature(IStream* stream) {
+void rewind(IStream* stream) {
+    const LARGE_INTEGER start{};
+    throwIfFailed(stream->Seek(start, STREAM_SEEK_SET, nullptr), SPI_FILE_READ_ERROR);
+}
+
+// Decides by the signature, as IsSupported does, and leaves the stream where
+// it was; whether the picture is a TIFF.
+bool requireKnownSignature(IStream* stream) {
     unsigned char head[kSignatureBytes] = {};
     ULONG read = 0;
     throwIfFailed(stream->Read(head, sizeof head, &read), SPI_FILE_READ_ERROR);
-    const LARGE_INTEGER start{};
-    throwIfFailed(stream->Seek(start, STREAM_SEEK_SET, nullptr), SPI_FILE_READ_ERROR);
+    rewind(stream);
     if (!hasKnownSignature(head, read)) {
         throw SpiError(SPI_NOT_SUPPORT);
     }
+    return read >= 4 && (std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0);
+}
+
+// The Orientation tag of a TIFF file, read through the stream, which is then rewound.
+int tiffOrientationOf(IStream* stream) {
+    const int orientation = tiffOrientation([stream](std::uint32_t offset, std::size_t size,
+                                                     unsigned char* into) {
+        LARGE_INTEGER at{};
+        at.QuadPart = offset;
+        ULONG read = 0;
+        return SUCCEEDED(stream->Seek(at, STREAM_SEEK_SET, nullptr)) &&
+               SUCCEEDED(stream->Read(into, static_cast<ULONG>(size), &read)) && read == size;
+    });
+    rewind(stream);
+    return orientation;
 }
 
 double knownDpi(double dpi) {
@@ -34,7 +56,9 @@ double knownDpi(double dpi) {
 
 WicPicture::WicPicture(const PictureSource& source) : factory_(createFactory()) {
     const TComPtr<IWICStream> stream = openPictureStream(factory_.Get(), source);
-    requireKnownSignature(stream.Get());
+    if (requireKnownSignature(stream.Get())) {
+        orientation_ = tiffOrientationOf(stream.Get());
+    }
     // A known signature makes any failure from here on broken data.
     throwIfFailed(factory_->CreateDecoderFromStream(stream.Get(), nullptr,
                                                     WICDecodeMetadataCacheOnDemand, decoder_.Out()),

@@ -18,8 +18,11 @@ class WicPicture {
 public:
     explicit WicPicture(const PictureSource& source);
 
+    // As stored, before the orientation turns it.
     UINT width() const { return width_; }
     UINT height() const { return height_; }
+    // Exif's orientation (1 to 8) of a TIFF; 1 for the other formats.
+    int orientation() const { return orientation_; }
     // Of the frame's own pixel format, as the decoder delivers it.
     UINT bitsPerPixel() const;
     Resolution resolution() const;
@@ -35,4 +38,5 @@ private:
     TComPtr<IWICBitmapFrameDecode> frame_;
     UINT width_ = 0;
     UINT height_ = 0;
+    int orientation_ = 1;
 };
