@@ -22,8 +22,20 @@ int pictureInfoOf(const PictureInput& input, SusiePictureInfo& info) {
 Decoded::Decoded(const PictureInput& input, SusieProgressCallback progress, long data) {
     HLOCAL info = nullptr;
     HLOCAL rows = nullptr;
-    result_ = SpiPlugin::loaded().getPicture(input.buf(), input.len(), input.flag(), &info, &rows,
-                                             progress, data);
+    const int result = SpiPlugin::loaded().getPicture(input.buf(), input.len(), input.flag(),
+                                                       &info, &rows, progress, data);
+    take(result, info, rows);
+}
+
+Decoded::Decoded(SusieGetPicture call, const PictureInput& input) {
+    HLOCAL info = nullptr;
+    HLOCAL rows = nullptr;
+    const int result = call(input.buf(), input.len(), input.flag(), &info, &rows, nullptr, 0);
+    take(result, info, rows);
+}
+
+void Decoded::take(int result, HLOCAL info, HLOCAL rows) {
+    result_ = result;
     handedOut_ = info || rows;
     const TPictureBlocks blocks(info, rows);
     if (blocks.Info())

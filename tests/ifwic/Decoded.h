@@ -18,6 +18,8 @@ class Decoded {
 public:
     explicit Decoded(const PictureInput& input, SusieProgressCallback progress = nullptr,
                      long data = 0);
+    // The same through another of the calls that hand a picture out (GetPreview).
+    Decoded(SusieGetPicture call, const PictureInput& input);
 
     int result() const { return result_; }
     bool handedOutNothing() const { return !handedOut_; }
@@ -26,6 +28,8 @@ public:
     Bgr pixel(UINT x, UINT y) const;
 
 private:
+    void take(int result, HLOCAL info, HLOCAL rows);
+
     int result_;
     bool handedOut_;
     BITMAPINFOHEADER header_copy_{};

@@ -1,4 +1,5 @@
 #include "Decoded.h"
+#include "JpegWriter.h"
 #include "PngWriter.h"
 #include "Samples.h"
 #include "SpiPlugin.h"
@@ -69,8 +70,13 @@ int WINAPI logProgress(int done, int total, long data) {
     return log->calls.size() == log->abortingCall ? 1 : 0;
 }
 
-PictureInput tallPicture() {
-    return PictureInput(writePng(colourful(3, kTallHeight), {PngColour::Rgb, 8}),
+// Through WIC and through libjpeg.
+enum class TallKind { Png, Jpeg };
+
+PictureInput tallPicture(TallKind kind) {
+    const TestPicture picture = colourful(3, kTallHeight);
+    return PictureInput(kind == TallKind::Png ? writePng(picture, {PngColour::Rgb, 8})
+                                              : writeJpeg(picture),
                         InputForm::Memory);
 }
 
@@ -103,9 +109,11 @@ const BrokenCase kBrokenCases[] = {
 
 } // namespace
 
-TEST(Progress, RunsFromTheFirstRowToTheLast) {
+class Progress : public testing::TestWithParam<TallKind> {};
+
+TEST_P(Progress, RunsFromTheFirstRowToTheLast) {
     ProgressLog log;
-    const Decoded decoded(tallPicture(), logProgress, reinterpret_cast<long>(&log));
+    const Decoded decoded(tallPicture(GetParam()), logProgress, reinterpret_cast<long>(&log));
     ASSERT_EQ(decoded.result(), SPI_SUCCESS);
     ASSERT_GE(log.calls.size(), 3u) << "no progress while converting the rows";
     EXPECT_EQ(log.calls.front(), std::make_pair(0, static_cast<int>(kTallHeight)));
@@ -117,19 +125,24 @@ TEST(Progress, RunsFromTheFirstRowToTheLast) {
     }
 }
 
-TEST(Progress, AbortsWheneverTheHostAsks) {
+TEST_P(Progress, AbortsWheneverTheHostAsks) {
     ProgressLog complete;
-    ASSERT_EQ(Decoded(tallPicture(), logProgress, reinterpret_cast<long>(&complete)).result(),
+    ASSERT_EQ(Decoded(tallPicture(GetParam()), logProgress, reinterpret_cast<long>(&complete)).result(),
               SPI_SUCCESS);
     for (const std::size_t call : {std::size_t{1}, std::size_t{2}, complete.calls.size()}) {
         ProgressLog log;
         log.abortingCall = call;
-        const Decoded decoded(tallPicture(), logProgress, reinterpret_cast<long>(&log));
+        const Decoded decoded(tallPicture(GetParam()), logProgress, reinterpret_cast<long>(&log));
         EXPECT_EQ(decoded.result(), SPI_ABORT) << "aborted at call " << call;
         EXPECT_TRUE(decoded.handedOutNothing()) << "aborted at call " << call;
         EXPECT_EQ(log.calls.size(), call) << "went on after the abort";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, Progress, testing::Values(TallKind::Png, TallKind::Jpeg),
+                         [](const testing::TestParamInfo<TallKind>& info) {
+                             return info.param == TallKind::Png ? "png" : "jpeg";
+                         });
 
 class BrokenData : public testing::TestWithParam<BrokenCase> {};
 

@@ -1,6 +1,7 @@
 #include "Samples.h"
 
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -56,6 +57,21 @@ TestPicture quadrants(bool grey) {
         for (UINT x = 0; x < picture.width; ++x) {
             const Rgba& colour = kQuadrantColours[(y / kQuadrantSize) * 2 + x / kQuadrantSize];
             picture.pixels.push_back(grey ? asGrey(colour) : colour);
+        }
+    }
+    return picture;
+}
+
+TestPicture blocks(UINT columns, UINT rows) {
+    static constexpr Rgba kColours[] = {
+        {0xC8, 0x3C, 0x28, 255}, {0x28, 0x64, 0xC8, 255}, {0x3C, 0xA0, 0x50, 255},
+        {0xF0, 0xDC, 0xA0, 255}, {0x20, 0x20, 0x20, 255}, {0xA0, 0x40, 0xC0, 255},
+    };
+    TestPicture picture{columns * kQuadrantSize, rows * kQuadrantSize, {}};
+    for (UINT y = 0; y < picture.height; ++y) {
+        for (UINT x = 0; x < picture.width; ++x) {
+            const UINT block = (y / kQuadrantSize) * columns + x / kQuadrantSize;
+            picture.pixels.push_back(kColours[block % std::size(kColours)]);
         }
     }
     return picture;

@@ -11,3 +11,5 @@ TestPicture greys();
 // Four solid quadrants of JPEG's 16 x 16 blocks, which lossy coding keeps
 // close to their colours; the progressive fixture shows the same picture.
 TestPicture quadrants(bool grey = false);
+// Solid 16 x 16 blocks, columns x rows of them, each of another colour.
+TestPicture blocks(UINT columns, UINT rows);

@@ -33,4 +33,5 @@ SpiPlugin::SpiPlugin(Module module)
       isSupported(exported<SusieIsSupported>(module.get(), "IsSupported")),
       getPictureInfo(exported<SusieGetPictureInfo>(module.get(), "GetPictureInfo")),
       getPicture(exported<SusieGetPicture>(module.get(), "GetPicture")),
+      getPreview(exported<SusieGetPreview>(module.get(), "GetPreview")),
       module_(std::move(module)) {}

@@ -14,6 +14,7 @@ public:
     SusieIsSupported isSupported;
     SusieGetPictureInfo getPictureInfo;
     SusieGetPicture getPicture;
+    SusieGetPreview getPreview;
 
 private:
     struct ModuleFreer {
