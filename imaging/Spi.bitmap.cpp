@@ -1,4 +1,4 @@
-// A file decoded by the plug-in into a bitmap.
+// A file decoded by the plug-in into a bitmap, or for a thumbnail.
 #include "Spi.h"
 #include "graphics/Bitmap.h"
 
@@ -15,6 +15,26 @@ int TSpi::GetBitmap(TBitmap* bitmap, const std::wstring& fileName, int* bitCount
 }
 
 int TSpi::Decode(const std::wstring& fileName, TSpiPicture& picture) {
+    return HandOut(TSpiCall::Decode, fileName, picture);
+}
+
+int TSpi::Preview(const std::wstring& fileName, TSpiPicture& picture) {
+    picture.Release();
+    FLastFault = TSpiFault::None;
+    if (!Has(SpiHasGetPreview) || FWithoutPreviews.count(FFileName))
+        return SPI_NO_FUNCTION;
+    const int result = HandOut(TSpiCall::Preview, fileName, picture);
+    if (FLastFault == TSpiFault::Abandoned)
+        return result;
+    if (result == SPI_NO_FUNCTION || FLastFault != TSpiFault::None) {
+        FWithoutPreviews.insert(FFileName);
+        FLastFault = TSpiFault::None;
+        return SPI_NO_FUNCTION;
+    }
+    return result;
+}
+
+int TSpi::HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& picture) {
     picture.Release();
     // A plug-in that cannot say whether it reads the file does not read it.
     TSpiHostProcess* host = HostFor("IsSpported", SpiHasIsSupported);
@@ -22,7 +42,7 @@ int TSpi::Decode(const std::wstring& fileName, TSpiPicture& picture) {
         return FLastFault == TSpiFault::None ? SPI_NOT_SUPPORT : FaultResult();
     // The host reads the file and gives the plug-in its first bytes (some
     // fail on a file handle), then has it decoded.
-    if (!RequestFile(*host, TSpiCall::Decode, fileName))
+    if (!RequestFile(*host, call, fileName))
         return SPI_NO_MEMORY;
     if (!Answered(*host, Waiting()))
         return FaultResult();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class TBitmap;
@@ -55,6 +56,13 @@ public:
     // where the host put it; 0 on success, else the plug-in's error code.
     // The picture holds nothing unless it succeeds.
     int Decode(const std::wstring& fileName, TSpiPicture& picture);
+    // Decodes the file as Decode does, with the plug-in's optional GetPreview
+    // in place of GetPicture: a picture for a thumbnail, which may be smaller.
+    // A plug-in without it, that answers it with -1, or that faults or hangs
+    // in it is not asked again while the program runs; its fault is not the
+    // file's: the call returns SPI_NO_FUNCTION and LastFault stays None
+    // (unless the call was abandoned), so that the caller decodes the file.
+    int Preview(const std::wstring& fileName, TSpiPicture& picture);
     // Fills the record from the file; the plug-in's result.
     int GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo);
 
@@ -91,12 +99,15 @@ private:
     int AnswerRecord(TSpiHostProcess& host, PictureInfo* lpInfo);
     // What a call that met a fault returns in place of the plug-in's error.
     int FaultResult() const;
+    // Decode and Preview: the call through the host, and its picture taken.
+    int HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& picture);
     bool Has(std::uint32_t entryPoint) const { return (FLoaded & entryPoint) != 0; }
 
     std::string FFileName;
     std::wstring FDirectory;     // the current directory when it was loaded
     std::uint32_t FLoaded = 0;   // SpiModuleLoaded and the entry points found
     std::unique_ptr<TSpiHostProcess> FHost;
+    std::set<std::string> FWithoutPreviews; // plug-ins not asked for previews again
     TSpiFault FLastFault = TSpiFault::None;
     DWORD FTimeout = 30000;
 };

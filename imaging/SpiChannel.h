@@ -45,6 +45,8 @@ enum class TSpiCall : std::uint32_t {
     Decode,
     // GetPictureInfo of a file the host reads; Flag, Info and data as for Decode.
     Describe,
+    // Decode with GetPreview in place of GetPicture: a picture for a thumbnail.
+    Preview,
     // The answer of TSpi's progress callback, in Number.
     ProgressAnswer,
 };
@@ -75,6 +77,7 @@ constexpr std::uint32_t SpiHasGetPluginInfo = 2;
 constexpr std::uint32_t SpiHasIsSupported = 4;
 constexpr std::uint32_t SpiHasGetPictureInfo = 8;
 constexpr std::uint32_t SpiHasGetPicture = 16;
+constexpr std::uint32_t SpiHasGetPreview = 32;
 
 // Written by the host.
 struct TSpiReply {

@@ -41,7 +41,9 @@ void THostedPlugin::Serve() {
         case TSpiCall::GetPicture:
             return GetPicture();
         case TSpiCall::Decode:
-            return Decode();
+            return Decode(getPicture_);
+        case TSpiCall::Preview:
+            return Decode(getPreview_);
         case TSpiCall::Describe:
             return DescribeFile();
         case TSpiCall::ProgressAnswer:
@@ -63,11 +65,13 @@ void THostedPlugin::Load() {
     isSupported_ = EntryPoint<SusieIsSupported>(module_, "IsSupported");
     getPictureInfo_ = EntryPoint<SusieGetPictureInfo>(module_, "GetPictureInfo");
     getPicture_ = EntryPoint<SusieGetPicture>(module_, "GetPicture");
+    getPreview_ = EntryPoint<SusieGetPreview>(module_, "GetPreview");
     channel_.Reply().Loaded = (module_ ? SpiModuleLoaded : 0) |
                               (getPluginInfo_ ? SpiHasGetPluginInfo : 0) |
                               (isSupported_ ? SpiHasIsSupported : 0) |
                               (getPictureInfo_ ? SpiHasGetPictureInfo : 0) |
-                              (getPicture_ ? SpiHasGetPicture : 0);
+                              (getPicture_ ? SpiHasGetPicture : 0) |
+                              (getPreview_ ? SpiHasGetPreview : 0);
 }
 
 void THostedPlugin::Free() {
@@ -78,6 +82,7 @@ void THostedPlugin::Free() {
     isSupported_ = nullptr;
     getPictureInfo_ = nullptr;
     getPicture_ = nullptr;
+    getPreview_ = nullptr;
 }
 
 void THostedPlugin::GetPluginInfo() {
@@ -131,24 +136,25 @@ void THostedPlugin::Describe(LPCSTR input, long length, unsigned int flag) {
 
 void THostedPlugin::GetPicture() {
     const TSpiRequest& request = channel_.Request();
-    ReadPicture(Input(), request.Length, request.Flag, request.Progress != 0);
+    ReadPicture(getPicture_, Input(), request.Length, request.Flag, request.Progress != 0);
 }
 
-void THostedPlugin::ReadPicture(LPCSTR input, long length, unsigned int flag, bool relayProgress) {
+void THostedPlugin::ReadPicture(SusieGetPicture handOut, LPCSTR input, long length,
+                                unsigned int flag, bool relayProgress) {
     TSpiReply& reply = channel_.Reply();
     reply.Result = SPI_NO_FUNCTION;
-    if (!getPicture_)
+    if (!handOut)
         return;
     HLOCAL info = nullptr;
     HLOCAL pixels = nullptr;
-    reply.Result = getPicture_(input, length, flag, &info, &pixels,
+    reply.Result = handOut(input, length, flag, &info, &pixels,
                                relayProgress ? RelayProgress : nullptr,
                                relayProgress ? reinterpret_cast<long>(&channel_) : 0);
     if (reply.Result == SPI_SUCCESS)
         reply.Result = SendPicture(info, pixels);
 }
 
-void THostedPlugin::Decode() {
+void THostedPlugin::Decode(SusieGetPicture handOut) {
     TSpiReply& reply = channel_.Reply();
     THostedFile file(channel_);
     if (!file.Read(true)) {
@@ -160,7 +166,7 @@ void THostedPlugin::Decode() {
         reply.Result = SPI_NOT_SUPPORT;
         return;
     }
-    ReadPicture(file.Buffer(), file.Length(), file.Flag(), false);
+    ReadPicture(handOut, file.Buffer(), file.Length(), file.Flag(), false);
 }
 
 void THostedPlugin::DescribeFile() {

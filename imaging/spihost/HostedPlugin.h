@@ -20,12 +20,14 @@ private:
     void IsSupported();
     void GetPictureInfo();
     void GetPicture();
-    void Decode();
+    // IsSupported on the file's head, then the call that hands its picture out.
+    void Decode(SusieGetPicture handOut);
     void DescribeFile();
     // GetPictureInfo with the request's record.
     void Describe(LPCSTR input, long length, unsigned int flag);
     // GetPicture, its progress relayed to TSpi or not, and its picture sent.
-    void ReadPicture(LPCSTR input, long length, unsigned int flag, bool relayProgress);
+    void ReadPicture(SusieGetPicture handOut, LPCSTR input, long length, unsigned int flag,
+                     bool relayProgress);
     // The plug-in's picture into the reply's data; the blocks are freed.
     int SendPicture(HLOCAL info, HLOCAL pixels);
     // The request's first part as GetPictureInfo and GetPicture take it.
@@ -37,4 +39,5 @@ private:
     SusieIsSupported isSupported_ = nullptr;
     SusieGetPictureInfo getPictureInfo_ = nullptr;
     SusieGetPicture getPicture_ = nullptr;
+    SusieGetPreview getPreview_ = nullptr;
 };

@@ -1,4 +1,4 @@
-// The four functions of an import plug-in, answering what the file beside the DLL says
+// The functions of an import plug-in, answering what the file beside the DLL says
 // and noting every call in a log beside it.
 
 #include "PluginAnswers.h"
@@ -225,6 +225,32 @@ int WINAPI GetPicture(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, 
             hexOf(blocks.pixels.get()));
         if (blocks.info) {
             handedOut = {blocks.info.get(), blocks.pixels.get()};
+            *pHBInfo = blocks.info.release();
+            *pHBm = blocks.pixels.release();
+        }
+        return result;
+    });
+}
+
+// Exported by the variant withpreview only.
+int WINAPI GetPreview(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                      SusieProgressCallback progressCallback, long progressData) {
+    clear(pHBInfo);
+    clear(pHBm);
+    return guarded(SPI_NO_MEMORY, SPI_OTHER_ERROR, [&] {
+        log(callOf("GetPreview", buf, len, flag));
+        const Answers answers = answersFor(buf, flag);
+        failIfChosen(answers, "GetPreview");
+        if (answers.text("preview", "-1") != "ok") {
+            return static_cast<int>(answers.number("preview", SPI_NO_FUNCTION));
+        }
+        if (!pHBInfo || !pHBm) {
+            return static_cast<int>(SPI_OTHER_ERROR);
+        }
+        PictureBlocks blocks;
+        const int result = answerPicture(answers.Prefixed("preview-"), flag, progressCallback,
+                                         progressData, blocks);
+        if (blocks.info) {
             *pHBInfo = blocks.info.release();
             *pHBm = blocks.pixels.release();
         }

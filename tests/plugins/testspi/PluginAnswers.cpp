@@ -38,6 +38,16 @@ Answers Answers::ForFile(const std::string& fileName) const {
     return answers;
 }
 
+Answers Answers::Prefixed(const std::string& prefix) const {
+    Answers answers = *this;
+    for (const auto& [key, value] : values_) {
+        if (key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0) {
+            answers.values_[key.substr(prefix.size())] = value;
+        }
+    }
+    return answers;
+}
+
 std::string Answers::text(const std::string& key, const std::string& fallback) const {
     const auto found = values_.find(key);
     return found == values_.end() ? fallback : found->second;

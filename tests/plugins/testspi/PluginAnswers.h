@@ -13,6 +13,8 @@ public:
     // The answers for a call about this file: a key written "key@name" stands
     // for "key" when the file's name (without its folder) is name.
     Answers ForFile(const std::string& fileName) const;
+    // The answers with "prefix" + key standing for key, where written.
+    Answers Prefixed(const std::string& prefix) const;
 
     bool has(const std::string& key) const { return values_.count(key) != 0; }
     // The value as written, or fallback when the key is missing.

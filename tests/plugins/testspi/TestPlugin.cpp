@@ -17,6 +17,7 @@ std::string windowsPath(const char* path) {
 // Resolved at start, while the current folder is still the build's.
 const std::string kBuiltPlugin = windowsPath(TESTSPI_PATH);
 const std::string kBuiltNoGetPluginInfo = windowsPath(TESTSPI_NOGETINFO_PATH);
+const std::string kBuiltWithPreview = windowsPath(TESTSPI_PREVIEW_PATH);
 
 std::vector<std::string> linesOf(const std::string& path) {
     std::vector<std::string> lines;
@@ -31,8 +32,17 @@ std::vector<std::string> linesOf(const std::string& path) {
 
 TestPlugin::TestPlugin(const std::string& folder, const std::string& fileName,
                        const std::map<std::string, std::string>& answers)
+    : TestPlugin(kBuiltPlugin, folder, fileName, answers) {}
+
+TestPlugin::TestPlugin(WithPreview, const std::string& folder, const std::string& fileName,
+                       const std::map<std::string, std::string>& answers)
+    : TestPlugin(kBuiltWithPreview, folder, fileName, answers) {}
+
+TestPlugin::TestPlugin(const std::string& built, const std::string& folder,
+                       const std::string& fileName,
+                       const std::map<std::string, std::string>& answers)
     : path_(folder + "\\" + fileName) {
-    if (!CopyFileA(kBuiltPlugin.c_str(), path_.c_str(), FALSE)) {
+    if (!CopyFileA(built.c_str(), path_.c_str(), FALSE)) {
         throw std::runtime_error("cannot copy the test plug-in to " + path_);
     }
     SetAnswers(answers);

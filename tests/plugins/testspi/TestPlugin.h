@@ -30,6 +30,9 @@
 //   that does it, after its log line.
 //   report-blocks [0]: 1 makes GetPicture first say whether the blocks it handed out
 //   last are freed.
+//   preview [-1] (the variant with GetPreview): ok, or the result code GetPreview
+//   returns; its picture is GetPicture's with "preview-" keys (preview-width,
+//   preview-color, ...) in place of the plain ones; fault-in=GetPreview faults there.
 //   key@name: the answer "key" for calls that name a file called name (IsSupported,
 //   and GetPictureInfo and GetPicture given a file on disk).
 // Log lines:
@@ -37,6 +40,7 @@
 //   IsSupported <file> buffer <first 4 bytes in hex> | IsSupported <file> handle
 //   GetPictureInfo <file or <memory>> <len> <flag>
 //   GetPicture <file or <memory>> <len> <flag> <info handle> <pixel handle> (hex, 0 if none)
+//   GetPreview <file or <memory>> <len> <flag>
 //   blocks freed | blocks kept (report-blocks)
 // Each load and release of the copy goes into "<its file name>.modules":
 //   attach <process id> | detach <process id>
@@ -59,6 +63,14 @@ public:
     // The full path of the built variant that exports no GetPluginInfo.
     static std::string NoGetPluginInfoPath();
 
+    // The copy made from the variant that also exports GetPreview.
+    struct WithPreview {};
+    TestPlugin(WithPreview, const std::string& folder, const std::string& fileName,
+               const std::map<std::string, std::string>& answers = {});
+
 private:
+    TestPlugin(const std::string& built, const std::string& folder, const std::string& fileName,
+               const std::map<std::string, std::string>& answers);
+
     std::string path_;
 };
