@@ -293,7 +293,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // A thumbnail is drawn from where the plug-in host decoded its picture
     // when that gives the same as the picture in this bitmap.
     TBitmap bitmap;
-    TFilePicture picture(bitmap, TFilePicture::TUse::Thumbnail);
+    TFilePicture picture(bitmap, TFilePicture::TUse::Thumbnail, ImageList1->Width(),
+                         ImageList1->Height());
     TBitmap cell;
     cell.SetSize(ImageList1->Width(), ImageList1->Height());
     cell.Canvas().Brush().SetColor(RGB(255, 255, 255));
