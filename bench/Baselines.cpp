@@ -11,6 +11,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <array>
+#include <cstdlib>
 
 namespace {
 using TFileHead = std::array<char, 2048>;
@@ -111,6 +112,7 @@ TPluginLibrary::TPluginLibrary(const std::string& path) : module_(LoadLibraryA(p
         return;
     isSupported_ = reinterpret_cast<SusieIsSupported>(GetProcAddress(module_, "IsSupported"));
     getPicture_ = reinterpret_cast<SusieGetPicture>(GetProcAddress(module_, "GetPicture"));
+    getPreview_ = reinterpret_cast<SusieGetPreview>(GetProcAddress(module_, "GetPreview"));
     getPictureInfo_ =
         reinterpret_cast<SusieGetPictureInfo>(GetProcAddress(module_, "GetPictureInfo"));
 }
@@ -127,7 +129,14 @@ int TPluginLibrary::Decode(const std::string& path, HLOCAL& info, HLOCAL& pixels
         return SPI_FILE_READ_ERROR;
     if (isSupported_(path.c_str(), reinterpret_cast<DWORD_PTR>(head.data())) == 0)
         return SPI_NOT_SUPPORT;
+    if (HasPreview() && GetPreview(path, info, pixels) == SPI_SUCCESS)
+        return SPI_SUCCESS;
     return GetPicture(path, info, pixels);
+}
+
+int TPluginLibrary::GetPreview(const std::string& path, HLOCAL& info, HLOCAL& pixels) {
+    info = pixels = nullptr;
+    return getPreview_(path.c_str(), 0, SPI_INPUT_FILE, &info, &pixels, nullptr, 0);
 }
 
 int TPluginLibrary::GetPicture(const std::string& path, HLOCAL& info, HLOCAL& pixels) {
@@ -194,7 +203,9 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
         const std::wstring widePath = AnsiToWide(path);
         TSpiPicture rows;
         Timed(times.hosted, [&] {
-            result = host.Decode(widePath, rows);
+            result = host.Preview(widePath, rows);
+            if (result != SPI_SUCCESS)
+                result = host.Decode(widePath, rows);
             host.GetPictureInfo(widePath, &described);
         });
         if (result != SPI_SUCCESS)
@@ -217,7 +228,7 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
         TRect cellRect;
         window.GetThumbnailRect(cellRect, &cell);
         TRect rect;
-        window.GetThumbnailRect(rect, &picture);
+        window.GetThumbnailRect(rect, described.width, described.height);
         Timed(times.colorOnColor, [&] {
             cell.Canvas().FillRect(cellRect);
             const HDC dc = cell.Canvas().Handle();
@@ -361,4 +372,73 @@ BareRows BareListRows(HIMAGELIST images, int count) {
     }
     DestroyWindow(parent);
     return rows;
+}
+
+namespace {
+// The thumbnail of a decoded picture drawn as the listing draws it, in the
+// rectangle of a whole picture of width x height.
+void DrawThumbnail(TMainWindow& window, TBitmap& cell, const TDecoded& decoded, long width,
+                   long height) {
+    TRect cellRect;
+    window.GetThumbnailRect(cellRect, &cell);
+    cell.Canvas().FillRect(cellRect);
+    TRect rect;
+    window.GetThumbnailRect(rect, static_cast<int>(width), static_cast<int>(height));
+    cell.Canvas().StretchDraw(rect, decoded.Info(), decoded.Pixels(), decoded.Width(),
+                              decoded.Height());
+}
+
+double MeanDifference(const TBitmap& one, const TBitmap& other) {
+    double sum = 0;
+    for (int y = 0; y < one.Height(); ++y)
+        for (int x = 0; x < one.Width(); ++x) {
+            const COLORREF a = one.Pixel(x, y), b = other.Pixel(x, y);
+            sum += std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+                   std::abs(GetBValue(a) - GetBValue(b));
+        }
+    return sum / (3.0 * one.Width() * one.Height());
+}
+} // namespace
+
+PreviewDifference ComparePreviews(TMainWindow& window, const std::string& pluginPath,
+                                  const std::vector<std::string>& files) {
+    PreviewDifference difference;
+    TPluginLibrary plugin(pluginPath);
+    if (!plugin.Loaded() || !plugin.HasPreview())
+        return difference;
+    for (const std::string& path : files) {
+        SusiePictureInfo whole{};
+        HLOCAL info = nullptr, pixels = nullptr, previewInfo = nullptr, previewPixels = nullptr;
+        const bool read = plugin.Describe(path, whole) == SPI_SUCCESS &&
+                          plugin.GetPicture(path, info, pixels) == SPI_SUCCESS &&
+                          plugin.GetPreview(path, previewInfo, previewPixels) == SPI_SUCCESS;
+        const TDecoded full(info, pixels), preview(previewInfo, previewPixels);
+        if (!read || !full.valid || !preview.valid)
+            continue;
+        // Only the thumbnail's rectangle: the white around it is the same in both.
+        TRect rect;
+        window.GetThumbnailRect(rect, static_cast<int>(whole.width), static_cast<int>(whole.height));
+        TBitmap fromFull, fromPreview;
+        for (TBitmap* cell : {&fromFull, &fromPreview})
+            PrepareCell(window, *cell);
+        DrawThumbnail(window, fromFull, full, whole.width, whole.height);
+        DrawThumbnail(window, fromPreview, preview, whole.width, whole.height);
+        TBitmap a, b;
+        a.SetSize(rect.Width(), rect.Height());
+        b.SetSize(rect.Width(), rect.Height());
+        BitBlt(a.Canvas().Handle(), 0, 0, rect.Width(), rect.Height(), fromFull.Canvas().Handle(),
+               rect.Left, rect.Top, SRCCOPY);
+        BitBlt(b.Canvas().Handle(), 0, 0, rect.Width(), rect.Height(),
+               fromPreview.Canvas().Handle(), rect.Left, rect.Top, SRCCOPY);
+        const double mean = MeanDifference(a, b);
+        difference.mean += mean;
+        if (mean >= difference.largest) {
+            difference.largest = mean;
+            difference.worst = NameOf(path);
+        }
+        ++difference.pictures;
+    }
+    if (difference.pictures)
+        difference.mean /= difference.pictures;
+    return difference;
 }

@@ -17,19 +17,35 @@ public:
     TPluginLibrary& operator=(const TPluginLibrary&) = delete;
 
     bool Loaded() const { return module_ && isSupported_ && getPicture_ && getPictureInfo_; }
-    // IsSupported on the file's first 2 KB, then GetPicture; on success the
+    // IsSupported on the file's first 2 KB, then, as a listing asks,
+    // GetPreview where the plug-in has it, else GetPicture; on success the
     // two blocks are the caller's to free.
     int Decode(const std::string& path, HLOCAL& info, HLOCAL& pixels);
     // GetPicture alone, without IsSupported.
     int GetPicture(const std::string& path, HLOCAL& info, HLOCAL& pixels);
+    bool HasPreview() const { return getPreview_ != nullptr; }
+    int GetPreview(const std::string& path, HLOCAL& info, HLOCAL& pixels);
     int Describe(const std::string& path, SusiePictureInfo& info);
 
 private:
     HMODULE module_;
     SusieIsSupported isSupported_ = nullptr;
     SusieGetPicture getPicture_ = nullptr;
+    SusieGetPreview getPreview_ = nullptr;
     SusieGetPictureInfo getPictureInfo_ = nullptr;
 };
+
+// How far the thumbnails drawn from the plug-in's previews are from those
+// drawn from its whole pictures: the mean absolute difference of a channel
+// over a thumbnail's rectangle, in levels of 255.
+struct PreviewDifference {
+    int pictures = 0;
+    double mean = 0;    // over the pictures
+    double largest = 0; // of one picture
+    std::string worst;
+};
+PreviewDifference ComparePreviews(TMainWindow& window, const std::string& pluginPath,
+                                  const std::vector<std::string>& files);
 
 struct PluginPass {
     double seconds = 0;
@@ -37,7 +53,7 @@ struct PluginPass {
 };
 
 // The least a listing of photos can cost: the plug-in loaded once, then one
-// decode of each file, IsSupported and GetPicture (both blocks freed).
+// decode of each file as a listing asks for it (both blocks freed).
 PluginPass DecodeAll(const std::string& pluginPath, const std::vector<std::string>& files);
 
 // The bitmap reader's own time: each file read into the same TBitmap.

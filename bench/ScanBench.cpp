@@ -155,7 +155,9 @@ struct Listings {
     Series afterLarge; // bitmaps1000 selected right after bitmaps10000
     Series photos;     // under the plug-in's own entry
     Series photosAll;  // under the all-types entry
+    Series cameras;    // camera-sized photos, under the plug-in's own entry
     int decoded = 0;
+    int camerasDecoded = 0;
     const char* style = "";
     PrivateMemory shown;
     Memory afterBitmaps;
@@ -174,6 +176,8 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
         ReportSeries(report, "photos (plug-in)", listings.photos, "<= 1.10");
         ReportSeries(report, "photos (all types)", listings.photosAll, "<= 1.10");
     }
+    if (listings.cameras.files > 0)
+        ReportSeries(report, "cameras (plug-in)", listings.cameras, "<= 1.10");
     ReportSeries(report, "bitmaps100", listings.bitmaps100, "");
     ReportSeries(report, "bitmaps1000", listings.bitmaps1000, "");
     ReportSeries(report, "bitmaps10000", listings.bitmaps10000, "");
@@ -183,18 +187,23 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
         ReportRuns(report, "photos (plug-in)", listings.photos);
         ReportRuns(report, "photos (all types)", listings.photosAll);
     }
+    if (listings.cameras.files > 0)
+        ReportRuns(report, "cameras (plug-in)", listings.cameras);
     ReportRuns(report, "bitmaps100", listings.bitmaps100);
     ReportRuns(report, "bitmaps1000", listings.bitmaps1000);
     ReportRuns(report, "bitmaps10000", listings.bitmaps10000);
     ReportRuns(report, "1000 after 10000", listings.afterLarge);
-    report.Line("  baseline: photos one decode each by %s (IsSupported + GetPicture) in a loop;"
-                " bitmaps TBitmap::LoadFromFile in a loop",
+    report.Line("  baseline: photos one decode each by %s (IsSupported + GetPreview, or"
+                " GetPicture without it) in a loop; bitmaps TBitmap::LoadFromFile in a loop",
                 pluginName.c_str());
     report.Line("  ratio: the fastest listing ÷ the fastest baseline; the median of each run's"
                 " listing ÷ its baseline");
     if (photos)
         report.Line("  photos decoded by the plug-in: %d of %d", listings.decoded,
                     listings.photos.files);
+    if (listings.cameras.files > 0)
+        report.Line("  camera photos decoded by the plug-in: %d of %d", listings.camerasDecoded,
+                    listings.cameras.files);
     report.Line("  first listing (warm-up, tree opened): photos %.1f, bitmaps100 %.1f,"
                 " bitmaps1000 %.1f, bitmaps10000 %.1f; the list shows %s",
                 Ms(listings.photos.first), Ms(listings.bitmaps100.first),
@@ -210,7 +219,8 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
                 {"bitmaps10000", listings.bitmaps10000},
                 {"bitmaps1000 after 10000", listings.afterLarge},
                 {"photos (plug-in)", listings.photos},
-                {"photos (all types)", listings.photosAll}};
+                {"photos (all types)", listings.photosAll},
+                {"cameras (plug-in)", listings.cameras}};
     for (const auto& row : rows)
         if (row.series.files > 0)
             report.Line("  %-24s%8.3f   %8.3f", row.name, Ms(PerFile(row.series)),
@@ -292,6 +302,21 @@ void ReportPieces(TReport& report, const Series& photos, const PieceTimes& piece
     report.Line("  %-54s %8.3f", "thumbnail, HALFTONE StretchBlt from the bitmap",
                 Ms(pieces.halftone / n));
     report.Line("  %-54s %8.3f", "thumbnail, COLORONCOLOR StretchBlt", Ms(pieces.colorOnColor / n));
+}
+
+void ReportQuality(TReport& report, TMainWindow& window, const std::string& plugin,
+                   const std::vector<std::string>& photos,
+                   const std::vector<std::string>& cameras) {
+    report.Line("thumbnails from previews against thumbnails from whole pictures: mean absolute"
+                " difference of a channel, of 255 (goal <= 2)");
+    for (const auto& [name, files] : {std::pair{"photos", &photos}, {"cameras", &cameras}}) {
+        if (files->empty())
+            continue;
+        const PreviewDifference difference = ComparePreviews(window, plugin, *files);
+        report.Line("  %-10s %3d pictures: mean %.2f, largest %.2f (%s)", name,
+                    difference.pictures, difference.mean, difference.largest,
+                    difference.worst.c_str());
+    }
 }
 
 void ReportGrowth(TReport& report, TMainWindow& window) {
@@ -380,6 +405,8 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
     const std::vector<std::string> middle = ListFiles(bitmaps1000, "*");
     const std::vector<std::string> large = ListFiles(bitmaps10000, "*");
     const std::vector<std::string> photos = ListFiles(photosFolder, "*");
+    const std::string camerasFolder = JoinPath(data, "cameras");
+    const std::vector<std::string> cameras = ListFiles(camerasFolder, "*");
 
     const std::string start = JoinPath(data, "start");
     CreateDirectoryA(start.c_str(), nullptr);
@@ -416,6 +443,16 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
         listings.photosAll = Measure(driver, photosFolder, files, decode, &peak);
         listings.afterPhotos = MemoryNow(driver, listings.shown.bytes, peak);
     }
+    if (!cameras.empty()) {
+        if (!driver.ChooseEntry(pluginName))
+            throw std::runtime_error("no filter entry for " + pluginName);
+        listings.cameras =
+            Measure(driver, camerasFolder, static_cast<int>(cameras.size()), [&] {
+                const PluginPass pass = DecodeAll(pluginCopy, cameras);
+                listings.camerasDecoded = pass.decoded;
+                return pass.seconds;
+            });
+    }
     report.Blank();
     ReportListings(report, listings, pluginName);
     if (!photos.empty()) {
@@ -425,12 +462,15 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
         report.Line("no photos in %s: only bitmaps listed", photosFolder.c_str());
     }
     report.Blank();
+    ReportQuality(report, driver.Window(), pluginCopy, photos, cameras);
+    report.Blank();
     ReportGrowth(report, driver.Window());
-    if (!photos.empty()) {
-        // For the script, which sets the tools a user would pick instead beside it.
-        report.Blank();
+    // For the script, which sets the tools a user would pick instead beside them.
+    report.Blank();
+    if (!photos.empty())
         report.Line("photos-ms-per-file %.3f", Ms(PerFile(listings.photos)));
-    }
+    if (!cameras.empty())
+        report.Line("cameras-ms-per-file %.3f", Ms(PerFile(listings.cameras)));
     report.Save(results);
     return 0;
 }

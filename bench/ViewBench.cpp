@@ -15,7 +15,9 @@
 #include "Report.h"
 #include "ScanDriver.h"
 #include "Timing.h"
+#include "sysutils/SysUtils.h"
 #include <cstdio>
+#include <wincodec.h>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -152,6 +154,45 @@ double Scroll(TViewWindow& viewer, WORD code) {
     return Now() - start;
 }
 
+template <class T> struct TReleased {
+    T* pointer = nullptr;
+    ~TReleased() {
+        if (pointer)
+            pointer->Release();
+    }
+};
+
+// Windows' own decode of the file (WIC) into 24-bit rows, in this process:
+// its seconds.
+double WicDecode(const std::string& picture) {
+    TReleased<IWICImagingFactory> factory;
+    TReleased<IWICBitmapDecoder> decoder;
+    TReleased<IWICBitmapFrameDecode> frame;
+    TReleased<IWICFormatConverter> converter;
+    const std::wstring name = AnsiToWide(picture);
+    const double start = Now();
+    UINT width = 0, height = 0;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(&factory.pointer))) ||
+        FAILED(factory.pointer->CreateDecoderFromFilename(
+            name.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+            &decoder.pointer)) ||
+        FAILED(decoder.pointer->GetFrame(0, &frame.pointer)) ||
+        FAILED(frame.pointer->GetSize(&width, &height)) ||
+        FAILED(factory.pointer->CreateFormatConverter(&converter.pointer)) ||
+        FAILED(converter.pointer->Initialize(frame.pointer, GUID_WICPixelFormat24bppBGR,
+                                             WICBitmapDitherTypeNone, nullptr, 0.0,
+                                             WICBitmapPaletteTypeCustom)))
+        throw std::runtime_error("WIC does not decode " + picture);
+    const UINT stride = (width * 3 + 3) & ~3u;
+    std::vector<BYTE> rows(static_cast<std::size_t>(stride) * height);
+    if (FAILED(converter.pointer->CopyPixels(nullptr, stride, static_cast<UINT>(rows.size()),
+                                             rows.data())))
+        throw std::runtime_error("WIC does not decode " + picture);
+    return Now() - start;
+}
+
 std::string Runs(const std::vector<double>& times) {
     std::string runs;
     for (double time : times) {
@@ -181,9 +222,11 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
     const int clientWidth = viewer->ClientWidth(), clientHeight = viewer->ClientHeight();
     Close(viewer);
     ShowBareWindow(*decoded, clientWidth, clientHeight);
-    std::vector<double> decodes, windows, opens;
+    std::vector<double> decodes, windows, opens, wicDecodes;
+    WicDecode(picture);
     for (int i = 0; i < kRuns; ++i) {
         decodes.push_back(BareDecode(decoder, picture));
+        wicDecodes.push_back(WicDecode(picture));
         windows.push_back(ShowBareWindow(*decoded, clientWidth, clientHeight));
         opens.push_back(browser.Open(viewer));
         Close(viewer);
@@ -202,6 +245,10 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
     report.Line("%-40s %9s %9s", "", "min ms", "median");
     report.Line("%-40s %9.1f %9.1f", "bare GetPicture (baseline)", Ms(decode.min),
                 Ms(decode.median));
+    const Summary wic = Summarize(wicDecodes);
+    report.Line("%-40s %9.1f %9.1f", "WIC's decode to 24-bit rows", Ms(wic.min), Ms(wic.median));
+    report.Line("%-40s %9.2f %9.2f", "bare GetPicture / WIC's decode", decode.min / wic.min,
+                decode.median / wic.median);
     report.Line("%-40s %9.1f %9.1f", "bare window painting the decoded rows", Ms(window.min),
                 Ms(window.median));
     report.Line("%-40s %9.1f %9.1f", "open: double click to first paint", Ms(open.min),

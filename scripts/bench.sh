@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the folder listing against the least the same work costs (one decode
 # per photo, the bitmap reader per bitmap) and against the tools a user would
-# pick instead (vipsthumbnail, ImageMagick's convert) on the same photos, times
+# pick instead (vipsthumbnail, ImageMagick's convert, libjpeg-turbo's djpeg at
+# 1/8) on the same photos, Debian's wallpapers and camera-sized JPEGs, times
 # the start-up to a visible window against a bare window with a tree view
 # (without plug-ins and with many), times a 12-megapixel photo opened in a
 # viewer against its bare decode, and prints the figures, which also go to
@@ -57,6 +58,33 @@ fetch_photos() {
 photos_note=$(cat "$data/photos.txt" 2>/dev/null ||
     echo "not fetched; $(ls "$data/photos" 2>/dev/null | wc -l) files already there")
 
+# A tool from Debian, installed when missing; false when it cannot be.
+have_tool() { # command, package
+    command -v "$1" >/dev/null || apt-get install -y -qq "$2" >/dev/null 2>&1 || true
+    command -v "$1" >/dev/null
+}
+
+# 100 baseline JPEGs of 12 to 24 megapixels, as cameras write them, made once
+# from the wallpapers by libjpeg-turbo's encoder (cjpeg, quality 90).
+camera_sizes=(4000x3000 4896x3264 5472x3648 6000x4000)
+make_cameras() {
+    local photos=("$data"/photos/*) i size
+    [[ -f ${photos[0]} ]] && have_tool cjpeg libjpeg-turbo-progs || return 0
+    rm -rf "$data/cameras"
+    mkdir -p "$data/cameras"
+    for ((i = 0; i < wanted; i++)); do
+        size=${camera_sizes[i % ${#camera_sizes[@]}]}
+        printf '%s\0%s\0%s\0' "${photos[i % ${#photos[@]}]}" "$size" \
+            "$data/cameras/$(printf %03d $((i + 1)))-${size}.jpg"
+    done | xargs -0 -n 3 -P "$(nproc)" sh -c \
+        '/usr/bin/convert-im6.q16 "$0" -resize "$1^" -gravity center -extent "$1" ppm:- |
+         cjpeg -quality 90 -outfile "$2"'
+    echo "$wanted JPEGs of ${camera_sizes[*]} made from the wallpapers by cjpeg -quality 90" \
+        >"$data/cameras.txt"
+}
+[[ -f $data/cameras.txt ]] || make_cameras
+cameras_note=$(cat "$data/cameras.txt" 2>/dev/null || echo "none made")
+
 source "$root/scripts/wine-env.sh" "$build"
 start_wine_session
 
@@ -72,7 +100,7 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
 wine_bench "$build/bench/scan_bench.exe" "$(winepath -w "$data")" "$(winepath -w "$build/dist/ifwic.spi")" \
     "$(winepath -w "$build/bench/results.txt")" \
     "machine: $(wine --version), $cpu, $(nproc) cores, $(uname -sr)" \
-    "$source_note" "photos: $photos_note"
+    "$source_note" "photos: $photos_note" "cameras: $cameras_note"
 
 # Start-up: from a start folder without plug-ins, and from one with copies of
 # the bundled plug-in.
@@ -111,12 +139,11 @@ wine_bench "$build/bench/view_bench.exe" "$(winepath -w "$view/photo-12mp.jpg")"
 peer() { # name, package, command...
     local name=$1 package=$2
     shift 2
-    command -v "$1" >/dev/null || apt-get install -y -qq "$package" >/dev/null 2>&1 || true
-    if ! command -v "$1" >/dev/null; then
+    if ! have_tool "$1" "$package"; then
         echo "$name: not found, and $package could not be installed: left out"
         return
     fi
-    local out photos=("$data"/photos/*) start end
+    local out photos=("$folder"/*) start end
     out=$(mktemp -d)
     start=$(date +%s%N)
     for photo in "${photos[@]}"; do
@@ -126,25 +153,33 @@ peer() { # name, package, command...
     rm -rf "$out"
     awk -v name="$name" -v ns=$((end - start)) -v n=${#photos[@]} -v ours="$ours" 'BEGIN {
         ms = ns / 1e6 / n
-        if (ours > 0) printf "%-40s %8.1f ms per file, %.2f x Tessaline (%.1f ms)\n", name, ms, ms / ours, ours
-        else printf "%-40s %8.1f ms per file\n", name, ms }'
+        if (ours > 0) printf "  %-38s %8.1f ms per file; Tessaline %.1f ms: %.2f of it\n", name, ms, ours, ours / ms
+        else printf "  %-38s %8.1f ms per file\n", name, ms }'
 }
 run_peer() { # name, output folder, photo, command...
     local name=$1 out=$2 photo=$3
     shift 3
     case $name in
     vips*) "$@" -s 96 -o "$out/%s.jpg" "$photo" ;;
+    djpeg*) "$@" -scale 1/8 -outfile "$out/thumbnail.ppm" "$photo" ;;
     *) "$@" "$photo" -thumbnail 96x96 "$out/thumbnail.jpg" ;;
     esac
 }
-ours=$(sed -n 's/^photos-ms-per-file //p' "$build/bench/results.txt" 2>/dev/null || true)
-if [[ -d $data/photos ]]; then
-    {
-        echo
-        echo "the same photos through other tools, one process per file (their start included):"
-        peer "vipsthumbnail -s 96" libvips-tools vipsthumbnail
-        # ImageMagick's own, not a program of the same name earlier in PATH.
-        peer "ImageMagick convert -thumbnail 96x96" imagemagick /usr/bin/convert-im6.q16
-    } | tee -a "$build/bench/results.txt"
-fi
+peers() { # title, folder, Tessaline's ms per file
+    local title=$1
+    folder=$2 ours=$3
+    [[ -d $folder ]] || return 0
+    echo
+    echo "$title through other tools, one process per file (their start included),"
+    echo "  and Tessaline's listing per file with one host as a share of theirs:"
+    peer "vipsthumbnail -s 96" libvips-tools vipsthumbnail
+    # ImageMagick's own, not a program of the same name earlier in PATH.
+    peer "ImageMagick convert -thumbnail 96x96" imagemagick /usr/bin/convert-im6.q16
+    peer "djpeg -scale 1/8" libjpeg-turbo-progs djpeg
+}
+ours_for() { sed -n "s/^$1-ms-per-file //p" "$build/bench/results.txt" 2>/dev/null || true; }
+{
+    peers "the wallpapers" "$data/photos" "$(ours_for photos)"
+    peers "the camera-sized JPEGs" "$data/cameras" "$(ours_for cameras)"
+} | tee -a "$build/bench/results.txt"
 echo "results: $build/bench/results.txt"
