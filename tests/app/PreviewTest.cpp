@@ -17,6 +17,11 @@
 namespace {
 const COLORREF kWhole = RGB(255, 0, 0), kPreview = RGB(0, 0, 255);
 
+struct TAnswersCase {
+    const char* name;
+    std::map<std::string, std::string> answers;
+};
+
 struct Previews : testing::Test, ScanFixture {
     // A plug-in for "*.dat" whose pictures are red, 400 x 200, and whose
     // previews are blue, with these answers beside.
@@ -29,10 +34,22 @@ struct Previews : testing::Test, ScanFixture {
         return *loaded.back();
     }
 
-    void List() {
+    // Lists the pictures, each file named with one byte of its own, with a
+    // fresh window and plug-in.
+    TestPlugin& List(const std::map<std::string, std::string>& answers,
+                     const std::vector<std::string>& files) {
+        window.reset();
+        // The window remembers the plug-ins it gave up previews of.
+        if (!previousDirectory.empty())
+            SetCurrentDirectoryA(previousDirectory.c_str());
+        loaded.clear();
+        TestPlugin& plugin = PreviewPlugin(answers);
+        for (const std::string& file : files)
+            Picture(file, {static_cast<unsigned char>(file[0])});
         MakeWindow();
         ChooseEntry("*.dat");
         Select(pictures);
+        return plugin;
     }
 
     // The centre of the thumbnail of a 2:1 picture, and a point above it in its cell.
@@ -51,9 +68,7 @@ struct Previews : testing::Test, ScanFixture {
 
 TEST_F(Previews, AThumbnailComesFromAPreviewOfTheWholesProportionsWithTheWholesTexts) {
     TestPlugin& plugin =
-        PreviewPlugin({{"preview", "ok"}, {"preview-width", "200"}, {"preview-height", "100"}});
-    Picture("a.dat", {1});
-    List();
+        List({{"preview", "ok"}, {"preview-width", "200"}, {"preview-height", "100"}}, {"a.dat"});
     ASSERT_EQ(window->ListView1->ItemCount(), 1);
     EXPECT_EQ(Middle(0), kPreview);
     EXPECT_EQ(AboveTheRectangle(0), RGB(255, 255, 255)) << "the whole picture's rectangle";
@@ -70,10 +85,7 @@ TEST_F(Previews, AThumbnailComesFromAPreviewOfTheWholesProportionsWithTheWholesT
 }
 
 TEST_F(Previews, APreviewThatDoesNotServeGivesWayToTheWholePicture) {
-    const struct {
-        const char* name;
-        std::map<std::string, std::string> answers;
-    } cases[] = {
+    const TAnswersCase cases[] = {
         {"other proportions (an embedded thumbnail)",
          {{"preview", "ok"}, {"preview-width", "160"}, {"preview-height", "120"}}},
         {"smaller than the thumbnail",
@@ -82,11 +94,7 @@ TEST_F(Previews, APreviewThatDoesNotServeGivesWayToTheWholePicture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        window.reset();
-        loaded.clear();
-        TestPlugin& plugin = PreviewPlugin(c.answers);
-        Picture("a.dat", {1});
-        List();
+        TestPlugin& plugin = List(c.answers, {"a.dat"});
         ASSERT_EQ(window->ListView1->ItemCount(), 1);
         EXPECT_EQ(Middle(0), kWhole);
         EXPECT_EQ(window->ListView1->Items(0)->SubItem(3), "400 * 200");
@@ -96,21 +104,13 @@ TEST_F(Previews, APreviewThatDoesNotServeGivesWayToTheWholePicture) {
 }
 
 TEST_F(Previews, APluginThatAnswersNotImplementedOrFaultsIsNotAskedAgain) {
-    const struct {
-        const char* name;
-        std::map<std::string, std::string> answers;
-    } cases[] = {
+    const TAnswersCase cases[] = {
         {"not implemented", {}},
         {"faults", {{"preview", "ok"}, {"fault", "null-write"}, {"fault-in", "GetPreview"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        window.reset();
-        loaded.clear();
-        TestPlugin& plugin = PreviewPlugin(c.answers);
-        Picture("a.dat", {1});
-        Picture("b.dat", {2});
-        List();
+        TestPlugin& plugin = List(c.answers, {"a.dat", "b.dat"});
         ASSERT_EQ(window->ListView1->ItemCount(), 2);
         // Both read whole, the fault not charged to the file.
         for (int image = 0; image < 2; ++image)
