@@ -11,6 +11,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <array>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -388,15 +389,50 @@ void DrawThumbnail(TMainWindow& window, TBitmap& cell, const TDecoded& decoded, 
                               decoded.Height());
 }
 
-double MeanDifference(const TBitmap& one, const TBitmap& other) {
-    double sum = 0;
-    for (int y = 0; y < one.Height(); ++y)
-        for (int x = 0; x < one.Width(); ++x) {
-            const COLORREF a = one.Pixel(x, y), b = other.Pixel(x, y);
-            sum += std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
-                   std::abs(GetBValue(a) - GetBValue(b));
+// A thumbnail's pixels in rows from the top.
+using TPixels = std::vector<COLORREF>;
+
+TPixels PixelsIn(const TBitmap& cell, const TRect& rect) {
+    TPixels pixels;
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+        for (int x = rect.Left; x < rect.Right; ++x)
+            pixels.push_back(cell.Pixel(x, y));
+    return pixels;
+}
+
+// The 24-bit bottom-up picture averaged into width x height.
+TPixels BoxFiltered(const TDecoded& picture, int width, int height) {
+    const auto* rows = static_cast<const BYTE*>(picture.Pixels());
+    const std::size_t stride = (static_cast<std::size_t>(picture.Width()) * 3 + 3) & ~3u;
+    TPixels pixels;
+    for (int y = 0; y < height; ++y) {
+        const int top = y * picture.Height() / height;
+        const int bottom = std::max(top + 1, (y + 1) * picture.Height() / height);
+        for (int x = 0; x < width; ++x) {
+            const int left = x * picture.Width() / width;
+            const int right = std::max(left + 1, (x + 1) * picture.Width() / width);
+            double sum[3] = {};
+            for (int sy = top; sy < bottom; ++sy) {
+                const BYTE* row = rows + (picture.Height() - 1 - sy) * stride;
+                for (int sx = left; sx < right; ++sx)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += row[sx * 3 + c];
+            }
+            const double n = double(bottom - top) * (right - left);
+            pixels.push_back(RGB(sum[2] / n + 0.5, sum[1] / n + 0.5, sum[0] / n + 0.5));
         }
-    return sum / (3.0 * one.Width() * one.Height());
+    }
+    return pixels;
+}
+
+double MeanDifference(const TPixels& one, const TPixels& other) {
+    double sum = 0;
+    for (std::size_t i = 0; i < one.size() && i < other.size(); ++i) {
+        const COLORREF a = one[i], b = other[i];
+        sum += std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    }
+    return one.empty() ? 0 : sum / (3.0 * one.size());
 }
 } // namespace
 
@@ -423,14 +459,12 @@ PreviewDifference ComparePreviews(TMainWindow& window, const std::string& plugin
             PrepareCell(window, *cell);
         DrawThumbnail(window, fromFull, full, whole.width, whole.height);
         DrawThumbnail(window, fromPreview, preview, whole.width, whole.height);
-        TBitmap a, b;
-        a.SetSize(rect.Width(), rect.Height());
-        b.SetSize(rect.Width(), rect.Height());
-        BitBlt(a.Canvas().Handle(), 0, 0, rect.Width(), rect.Height(), fromFull.Canvas().Handle(),
-               rect.Left, rect.Top, SRCCOPY);
-        BitBlt(b.Canvas().Handle(), 0, 0, rect.Width(), rect.Height(),
-               fromPreview.Canvas().Handle(), rect.Left, rect.Top, SRCCOPY);
-        const double mean = MeanDifference(a, b);
+        const TPixels wholeThumbnail = PixelsIn(fromFull, rect);
+        const TPixels previewThumbnail = PixelsIn(fromPreview, rect);
+        const TPixels box = BoxFiltered(full, rect.Width(), rect.Height());
+        difference.wholeFromBox += MeanDifference(wholeThumbnail, box);
+        difference.previewFromBox += MeanDifference(previewThumbnail, box);
+        const double mean = MeanDifference(wholeThumbnail, previewThumbnail);
         difference.mean += mean;
         if (mean >= difference.largest) {
             difference.largest = mean;
@@ -438,7 +472,10 @@ PreviewDifference ComparePreviews(TMainWindow& window, const std::string& plugin
         }
         ++difference.pictures;
     }
-    if (difference.pictures)
+    if (difference.pictures) {
         difference.mean /= difference.pictures;
+        difference.wholeFromBox /= difference.pictures;
+        difference.previewFromBox /= difference.pictures;
+    }
     return difference;
 }

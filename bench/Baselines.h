@@ -38,11 +38,16 @@ private:
 // How far the thumbnails drawn from the plug-in's previews are from those
 // drawn from its whole pictures: the mean absolute difference of a channel
 // over a thumbnail's rectangle, in levels of 255.
+// Beside it, how far each is from the whole picture averaged over the
+// pixels each thumbnail pixel covers (a box filter): the thumbnail a perfect
+// scaler would give.
 struct PreviewDifference {
     int pictures = 0;
     double mean = 0;    // over the pictures
     double largest = 0; // of one picture
     std::string worst;
+    double wholeFromBox = 0;   // the mean over the pictures
+    double previewFromBox = 0;
 };
 PreviewDifference ComparePreviews(TMainWindow& window, const std::string& pluginPath,
                                   const std::vector<std::string>& files);

@@ -316,6 +316,9 @@ void ReportQuality(TReport& report, TMainWindow& window, const std::string& plug
         report.Line("  %-10s %3d pictures: mean %.2f, largest %.2f (%s)", name,
                     difference.pictures, difference.mean, difference.largest,
                     difference.worst.c_str());
+        report.Line("  %-10s from the whole picture box-filtered: the whole's thumbnail %.2f,"
+                    " the preview's %.2f (means)",
+                    "", difference.wholeFromBox, difference.previewFromBox);
     }
 }
 
