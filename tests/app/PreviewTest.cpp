@@ -47,6 +47,8 @@ struct Previews : testing::Test, ScanFixture {
         for (const std::string& file : files)
             Picture(file, {static_cast<unsigned char>(file[0])});
         MakeWindow();
+        // A plug-in that hangs is given up soon.
+        window->Spi1->SetTimeout(2000);
         ChooseEntry("*.dat");
         Select(pictures);
         return plugin;
@@ -103,10 +105,11 @@ TEST_F(Previews, APreviewThatDoesNotServeGivesWayToTheWholePicture) {
     }
 }
 
-TEST_F(Previews, APluginThatAnswersNotImplementedOrFaultsIsNotAskedAgain) {
+TEST_F(Previews, APluginThatAnswersNotImplementedFaultsOrHangsIsNotAskedAgain) {
     const TAnswersCase cases[] = {
         {"not implemented", {}},
         {"faults", {{"preview", "ok"}, {"fault", "null-write"}, {"fault-in", "GetPreview"}}},
+        {"hangs", {{"preview", "ok"}, {"fault", "endless-loop"}, {"fault-in", "GetPreview"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

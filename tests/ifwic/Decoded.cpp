@@ -22,20 +22,20 @@ int pictureInfoOf(const PictureInput& input, SusiePictureInfo& info) {
 Decoded::Decoded(const PictureInput& input, SusieProgressCallback progress, long data) {
     HLOCAL info = nullptr;
     HLOCAL rows = nullptr;
-    const int result = SpiPlugin::loaded().getPicture(input.buf(), input.len(), input.flag(),
+    const int answer = SpiPlugin::loaded().getPicture(input.buf(), input.len(), input.flag(),
                                                        &info, &rows, progress, data);
-    take(result, info, rows);
+    take(answer, info, rows);
 }
 
 Decoded::Decoded(SusieGetPicture call, const PictureInput& input) {
     HLOCAL info = nullptr;
     HLOCAL rows = nullptr;
-    const int result = call(input.buf(), input.len(), input.flag(), &info, &rows, nullptr, 0);
-    take(result, info, rows);
+    const int answer = call(input.buf(), input.len(), input.flag(), &info, &rows, nullptr, 0);
+    take(answer, info, rows);
 }
 
-void Decoded::take(int result, HLOCAL info, HLOCAL rows) {
-    result_ = result;
+void Decoded::take(int answer, HLOCAL info, HLOCAL rows) {
+    result_ = answer;
     handedOut_ = info || rows;
     const TPictureBlocks blocks(info, rows);
     if (blocks.Info())

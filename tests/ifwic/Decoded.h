@@ -28,7 +28,7 @@ public:
     Bgr pixel(UINT x, UINT y) const;
 
 private:
-    void take(int result, HLOCAL info, HLOCAL rows);
+    void take(int answer, HLOCAL info, HLOCAL rows);
 
     int result_;
     bool handedOut_;

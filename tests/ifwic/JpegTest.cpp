@@ -86,14 +86,15 @@ const CodingCase kCodingCases[] = {
 class Codings : public testing::TestWithParam<CodingCase> {};
 
 TEST_P(Codings, DecodeToTheirPicture) {
-    const JpegCoding coding = GetParam().coding();
+    const CodingCase& codingCase = GetParam();
+    const JpegCoding coding = codingCase.coding();
     const TestPicture picture = blocks(3, 2);
     const PictureInput input(writeJpeg(picture, coding), InputForm::File);
     SusiePictureInfo info{};
     ASSERT_EQ(pictureInfoOf(input, info), SPI_SUCCESS);
     EXPECT_EQ(info.width, 48);
     EXPECT_EQ(info.height, 32);
-    EXPECT_EQ(info.colorDepth, GetParam().colorDepth);
+    EXPECT_EQ(info.colorDepth, codingCase.colorDepth);
     const Decoded decoded(input);
     ASSERT_EQ(decoded.result(), SPI_SUCCESS);
     EXPECT_TRUE(showsOverWhite(decoded, coding.colours == Colours::Grey ? inGrey(picture) : picture,
