@@ -38,7 +38,7 @@ if(CMAKE_CROSSCOMPILING)
     add_dependencies(jpeg_static libjpeg-turbo)
 else()
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+    pkg_check_modules(LIBJPEG REQUIRED libjpeg)
     add_library(jpeg_static INTERFACE IMPORTED GLOBAL)
     # The distribution's static library, so that no DLL goes beside the plug-in.
     target_include_directories(jpeg_static INTERFACE ${LIBJPEG_STATIC_INCLUDE_DIRS})
