@@ -7,8 +7,8 @@ namespace {
 bool SameProportions(double previewWidth, double previewHeight, double wholeWidth,
                      double wholeHeight) {
     const bool wide = wholeWidth >= wholeHeight;
-    const double expected = wide ? previewWidth * wholeHeight / wholeWidth
-                                 : previewHeight * wholeWidth / wholeHeight;
+    const double expected =
+        wide ? previewWidth * wholeHeight / wholeWidth : previewHeight * wholeWidth / wholeHeight;
     const double seen = wide ? previewHeight : previewWidth;
     return std::fabs(seen - expected) <= 1.0 + expected / 100;
 }
@@ -19,8 +19,8 @@ bool PreviewServes(long previewWidth, long previewHeight, long wholeWidth, long 
     if (previewWidth <= 0 || previewHeight <= 0 || wholeWidth <= 0 || wholeHeight <= 0)
         return false;
     // The thumbnail's size: the whole picture, shrunk to the cell when larger.
-    const double shrink = std::min({1.0, double(cellWidth) / wholeWidth,
-                                    double(cellHeight) / wholeHeight});
+    const double shrink =
+        std::min({1.0, double(cellWidth) / wholeWidth, double(cellHeight) / wholeHeight});
     const double thumbnailWidth = std::floor(wholeWidth * shrink);
     const double thumbnailHeight = std::floor(wholeHeight * shrink);
     return previewWidth >= thumbnailWidth && previewHeight >= thumbnailHeight &&

@@ -67,14 +67,14 @@ int tiffOrientation(const TiffBytes& read) {
 }
 
 int tiffOrientation(const unsigned char* tiff, std::size_t size) {
-    return tiffOrientation([tiff, size](std::uint32_t offset, std::size_t wanted,
-                                        unsigned char* into) {
-        if (offset > size || wanted > size - offset) {
-            return false;
-        }
-        std::memcpy(into, tiff + offset, wanted);
-        return true;
-    });
+    return tiffOrientation(
+        [tiff, size](std::uint32_t offset, std::size_t wanted, unsigned char* into) {
+            if (offset > size || wanted > size - offset) {
+                return false;
+            }
+            std::memcpy(into, tiff + offset, wanted);
+            return true;
+        });
 }
 
 int jpegOrientation(const unsigned char* jpeg, std::size_t size) {

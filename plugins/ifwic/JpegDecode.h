@@ -11,10 +11,10 @@ extern "C" {
 #endif
 
 enum JpegStatus {
-    JPEG_DONE,      /* all rows delivered */
-    JPEG_BROKEN,    /* not a JPEG libjpeg can read, or broken before any row */
+    JPEG_DONE,   /* all rows delivered */
+    JPEG_BROKEN, /* not a JPEG libjpeg can read, or broken before any row */
     JPEG_NO_MEMORY,
-    JPEG_STOPPED    /* the sink asked to stop */
+    JPEG_STOPPED /* the sink asked to stop */
 };
 
 /* What the frame header and the markers before it say. */
@@ -38,9 +38,10 @@ struct JpegRowSink {
 
 enum JpegStatus jpegReadFacts(const unsigned char* data, size_t size, struct JpegFacts* facts);
 
-/* Decodes the picture scaled by eighths / 8 (1 to 8). A picture broken after
-   some rows came out ends as JPEG_DONE with the rows that decoded (libjpeg
-   itself fills a truncated scan with grey). */
+/* Decodes the picture scaled by eighths / 8 (1 to 8); of a progressive
+   file, scaled, only the scans that bring coefficients the scaled IDCT
+   reads. A picture broken after some rows came out ends as JPEG_DONE with the
+   rows that decoded (libjpeg itself fills a truncated scan with grey). */
 enum JpegStatus jpegDecode(const unsigned char* data, size_t size, unsigned eighths,
                            const struct JpegRowSink* sink);
 

@@ -26,8 +26,12 @@ struct Previews : testing::Test, ScanFixture {
     // A plug-in for "*.dat" whose pictures are red, 400 x 200, and whose
     // previews are blue, with these answers beside.
     TestPlugin& PreviewPlugin(std::map<std::string, std::string> answers) {
-        answers.insert({{"filter", "*.dat"}, {"width", "400"}, {"height", "200"},
-                        {"color", "ff0000"}, {"info-width", "400"}, {"info-height", "200"},
+        answers.insert({{"filter", "*.dat"},
+                        {"width", "400"},
+                        {"height", "200"},
+                        {"color", "ff0000"},
+                        {"info-width", "400"},
+                        {"info-height", "200"},
                         {"preview-color", "0000ff"}});
         loaded.push_back(
             std::make_unique<TestPlugin>(TestPlugin::WithPreview{}, plugins, "pv.spi", answers));
@@ -192,8 +196,9 @@ TEST_F(Turned, EachOrientationShowsTurnedInTheThumbnailTheTextsTheViewerAndTheCo
         EXPECT_EQ(item->SubItem(3), std::to_string(width) + " * " + std::to_string(height));
         TBitmap thumbnail;
         Thumbnail(item->ImageIndex(), thumbnail);
-        ExpectCorners(orientation, (96 - width) / 2, (96 - height) / 2, width, height,
-                      [&](int x, int y) { return thumbnail.Pixel(x, y); }, "thumbnail");
+        ExpectCorners(
+            orientation, (96 - width) / 2, (96 - height) / 2, width, height,
+            [&](int x, int y) { return thumbnail.Pixel(x, y); }, "thumbnail");
 
         for (int i = 0; i < window->ListView1->ItemCount(); ++i)
             window->ListView1->Items(i)->SetSelected(i == row);
@@ -204,14 +209,15 @@ TEST_F(Turned, EachOrientationShowsTurnedInTheThumbnailTheTextsTheViewerAndTheCo
                 viewer = found;
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(viewer->Image1->Picture().Width(), width);
-        ExpectCorners(orientation, 0, 0, width, height,
-                      [&](int x, int y) { return viewer->Image1->Picture().Pixel(x, y); },
-                      "viewer");
+        ExpectCorners(
+            orientation, 0, 0, width, height,
+            [&](int x, int y) { return viewer->Image1->Picture().Pixel(x, y); }, "viewer");
         viewer->Close();
         window->popMnu_imagecopyClick(window->popMnu_imagecopy);
         const ClipboardContents copied = ReadClipboard();
         EXPECT_EQ(copied.header.biWidth, width);
-        ExpectCorners(orientation, 0, 0, width, height,
-                      [&](int x, int y) { return copied.Pixel(x, y); }, "copy");
+        ExpectCorners(
+            orientation, 0, 0, width, height, [&](int x, int y) { return copied.Pixel(x, y); },
+            "copy");
     }
 }

@@ -17,7 +17,10 @@ bool Write(const std::string& path, const std::vector<unsigned char>& bytes) {
 // SOI, APP1 with the block, and the start of a frame header.
 std::vector<unsigned char> JpegStart(const std::vector<unsigned char>& body) {
     const std::size_t length = body.size() + 2;
-    std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xE1,
+    std::vector<unsigned char> jpeg = {0xFF,
+                                       0xD8,
+                                       0xFF,
+                                       0xE1,
                                        static_cast<unsigned char>(length >> 8),
                                        static_cast<unsigned char>(length & 0xFF)};
     jpeg.insert(jpeg.end(), body.begin(), body.end());

@@ -109,9 +109,9 @@ const BrokenCase kBrokenCases[] = {
 
 } // namespace
 
-class Progress : public testing::TestWithParam<TallKind> {};
+class ProgressReports : public testing::TestWithParam<TallKind> {};
 
-TEST_P(Progress, RunsFromTheFirstRowToTheLast) {
+TEST_P(ProgressReports, RunsFromTheFirstRowToTheLast) {
     ProgressLog log;
     const Decoded decoded(tallPicture(GetParam()), logProgress, reinterpret_cast<long>(&log));
     ASSERT_EQ(decoded.result(), SPI_SUCCESS);
@@ -125,10 +125,11 @@ TEST_P(Progress, RunsFromTheFirstRowToTheLast) {
     }
 }
 
-TEST_P(Progress, AbortsWheneverTheHostAsks) {
+TEST_P(ProgressReports, AbortsWheneverTheHostAsks) {
     ProgressLog complete;
-    ASSERT_EQ(Decoded(tallPicture(GetParam()), logProgress, reinterpret_cast<long>(&complete)).result(),
-              SPI_SUCCESS);
+    ASSERT_EQ(
+        Decoded(tallPicture(GetParam()), logProgress, reinterpret_cast<long>(&complete)).result(),
+        SPI_SUCCESS);
     for (const std::size_t call : {std::size_t{1}, std::size_t{2}, complete.calls.size()}) {
         ProgressLog log;
         log.abortingCall = call;
@@ -139,7 +140,7 @@ TEST_P(Progress, AbortsWheneverTheHostAsks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Progress, testing::Values(TallKind::Png, TallKind::Jpeg),
+INSTANTIATE_TEST_SUITE_P(Rows, ProgressReports, testing::Values(TallKind::Png, TallKind::Jpeg),
                          [](const testing::TestParamInfo<TallKind>& info) {
                              return info.param == TallKind::Png ? "png" : "jpeg";
                          });

@@ -118,8 +118,8 @@ TEST(Jpeg, CutShortGivesTheRowsThatDecode) {
     ASSERT_EQ(decoded.result(), SPI_SUCCESS);
     EXPECT_EQ(decoded.header().biWidth, 64);
     EXPECT_EQ(decoded.header().biHeight, 256);
-    const TestPicture top{picture.width, 64,
-                          {picture.pixels.begin(), picture.pixels.begin() + 64 * 64}};
+    const TestPicture top{
+        picture.width, 64, {picture.pixels.begin(), picture.pixels.begin() + 64 * 64}};
     EXPECT_TRUE(showsOverWhite(decoded, top, kTolerance));
 }
 
@@ -162,9 +162,8 @@ POINT storedPixelOf(int orientation, UINT x, UINT y, UINT width, UINT height) {
 
 TestPicture turned(const TestPicture& stored, int orientation) {
     const bool sideways = orientation >= 5;
-    TestPicture shown{sideways ? stored.height : stored.width,
-                      sideways ? stored.width : stored.height,
-                      {}};
+    TestPicture shown{
+        sideways ? stored.height : stored.width, sideways ? stored.width : stored.height, {}};
     for (UINT y = 0; y < shown.height; ++y) {
         for (UINT x = 0; x < shown.width; ++x) {
             const POINT from = storedPixelOf(orientation, x, y, stored.width, stored.height);
@@ -220,8 +219,8 @@ void expectTurned(const PictureInput& input, const TestPicture& stored, int orie
     EXPECT_EQ(info.width, static_cast<long>(shown.width));
     EXPECT_EQ(info.height, static_cast<long>(shown.height));
     const SpiPlugin& plugin = SpiPlugin::loaded();
-    for (const auto& [name, call] : {std::pair{"GetPicture", plugin.getPicture},
-                                     std::pair{"GetPreview", plugin.getPreview}}) {
+    for (const auto& [name, call] :
+         {std::pair{"GetPicture", plugin.getPicture}, std::pair{"GetPreview", plugin.getPreview}}) {
         SCOPED_TRACE(name);
         const Decoded decoded(call, input);
         ASSERT_EQ(decoded.result(), SPI_SUCCESS);
@@ -283,9 +282,10 @@ namespace {
 
 // Four solid quadrants of the given size, which a scaled decode keeps.
 TestPicture bigQuadrants(UINT width, UINT height) {
-    static constexpr Rgba kColours[] = {
-        {0xC8, 0x3C, 0x28, 255}, {0x28, 0x64, 0xC8, 255},
-        {0x3C, 0xA0, 0x50, 255}, {0xF0, 0xDC, 0xA0, 255}};
+    static constexpr Rgba kColours[] = {{0xC8, 0x3C, 0x28, 255},
+                                        {0x28, 0x64, 0xC8, 255},
+                                        {0x3C, 0xA0, 0x50, 255},
+                                        {0xF0, 0xDC, 0xA0, 255}};
     TestPicture picture{width, height, {}};
     for (UINT y = 0; y < height; ++y)
         for (UINT x = 0; x < width; ++x)
@@ -310,28 +310,32 @@ TEST(Preview, AJpegComesAtTheLeastEighthWithTwiceTheThumbnailsSides) {
         {64, 48, 1, 64, 48},       // fits the cell as it is: whole
     };
     for (const PreviewCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", turned " +
-                     std::to_string(c.orientation));
-        const TestPicture picture = bigQuadrants(c.width, c.height);
-        const PictureInput input(jpegWithExif(picture, CameraDirectory(c.orientation)),
-                                 InputForm::File);
-        const Decoded preview(SpiPlugin::loaded().getPreview, input);
-        ASSERT_EQ(preview.result(), SPI_SUCCESS);
-        EXPECT_EQ(preview.header().biWidth, c.previewWidth);
-        EXPECT_EQ(preview.header().biHeight, c.previewHeight);
-        const TestPicture shown = turned(picture, c.orientation);
-        for (const POINT at : {POINT{1, 1}, POINT{c.previewWidth - 2, c.previewHeight - 2}}) {
-            const Rgba& want = shown.at(at.x * shown.width / c.previewWidth,
-                                        at.y * shown.height / c.previewHeight);
-            const Bgr got = preview.pixel(at.x, at.y);
-            EXPECT_NEAR(got.r, want.r, kTolerance);
-            EXPECT_NEAR(got.g, want.g, kTolerance);
-            EXPECT_NEAR(got.b, want.b, kTolerance);
+        for (const bool progressive : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", turned " +
+                         std::to_string(c.orientation) + (progressive ? ", progressive" : ""));
+            const TestPicture picture = bigQuadrants(c.width, c.height);
+            JpegCoding coding;
+            coding.progressive = progressive;
+            coding.app1 = MakeExifBody(MakeTiffStructure(CameraDirectory(c.orientation)));
+            const PictureInput input(writeJpeg(picture, coding), InputForm::File);
+            const Decoded preview(SpiPlugin::loaded().getPreview, input);
+            ASSERT_EQ(preview.result(), SPI_SUCCESS);
+            EXPECT_EQ(preview.header().biWidth, c.previewWidth);
+            EXPECT_EQ(preview.header().biHeight, c.previewHeight);
+            const TestPicture shown = turned(picture, c.orientation);
+            for (const POINT at : {POINT{1, 1}, POINT{c.previewWidth - 2, c.previewHeight - 2}}) {
+                const Rgba& want = shown.at(at.x * shown.width / c.previewWidth,
+                                            at.y * shown.height / c.previewHeight);
+                const Bgr got = preview.pixel(at.x, at.y);
+                EXPECT_NEAR(got.r, want.r, kTolerance);
+                EXPECT_NEAR(got.g, want.g, kTolerance);
+                EXPECT_NEAR(got.b, want.b, kTolerance);
+            }
+            // The description stays that of the whole picture.
+            SusiePictureInfo info{};
+            ASSERT_EQ(pictureInfoOf(input, info), SPI_SUCCESS);
+            EXPECT_EQ(info.width, c.orientation >= 5 ? static_cast<long>(c.height) : c.width);
         }
-        // The description stays that of the whole picture.
-        SusiePictureInfo info{};
-        ASSERT_EQ(pictureInfoOf(input, info), SPI_SUCCESS);
-        EXPECT_EQ(info.width, c.orientation >= 5 ? static_cast<long>(c.height) : c.width);
     }
 }
 

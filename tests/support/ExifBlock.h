@@ -9,7 +9,7 @@
 
 struct TiffEntry {
     std::uint16_t tag;
-    std::uint16_t type;  // 3: SHORT, 4: LONG
+    std::uint16_t type; // 3: SHORT, 4: LONG
     std::uint32_t count;
     std::uint32_t value; // a SHORT stands in the field's first two bytes
 };
