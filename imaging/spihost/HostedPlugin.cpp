@@ -2,6 +2,7 @@
 #include "GuardedBuffer.h"
 #include "HostedFile.h"
 #include "PictureBlocks.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -17,6 +18,22 @@ void FreeTextBlock(SusiePictureInfo& info) {
 // Called from inside the plug-in, which nothing may unwind through.
 int WINAPI RelayProgress(int numerator, int denominator, long channel) noexcept {
     return reinterpret_cast<THostChannel*>(channel)->AskProgress(numerator, denominator);
+}
+
+// The plug-in's file by its full path, so that the system's search order can
+// put no other file of that name in its place; its own dependencies are then
+// looked for beside it.
+HMODULE LoadByFullPath(const std::string& fileName) {
+    const std::wstring name = AnsiToWide(fileName);
+    const DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return nullptr;
+    std::wstring path(length, L'\0');
+    const DWORD written = GetFullPathNameW(name.c_str(), length, path.data(), nullptr);
+    if (written == 0 || written >= length)
+        return nullptr;
+    path.resize(written);
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 template <class Entry> Entry EntryPoint(HMODULE module, const char* name) {
@@ -60,7 +77,7 @@ void THostedPlugin::Load() {
     const std::wstring directory = channel_.WideTextPart(0);
     if (!directory.empty())
         SetCurrentDirectoryW(directory.c_str());
-    module_ = LoadLibraryA(channel_.TextPart(1).c_str());
+    module_ = LoadByFullPath(channel_.TextPart(1));
     getPluginInfo_ = EntryPoint<SusieGetPluginInfo>(module_, "GetPluginInfo");
     isSupported_ = EntryPoint<SusieIsSupported>(module_, "IsSupported");
     getPictureInfo_ = EntryPoint<SusieGetPictureInfo>(module_, "GetPictureInfo");

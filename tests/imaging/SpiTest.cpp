@@ -1,4 +1,5 @@
 #include "BitmapSamples.h"
+#include "classes/ScopeExit.h"
 #include "DialogAnswerer.h"
 #include "forms/Application.h"
 #include "SpiFixture.h"
@@ -79,6 +80,32 @@ TEST_F(SpiFixture, FreeingReleasesTheLibraryBeforeItsHostGoes) {
         EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0) << "the host ends";
         CloseHandle(process);
     }
+}
+
+// A plug-in named as the program finds it, in the current directory, is that
+// file: not one of the same name beside the host, which the system's search
+// order would try first.
+TEST_F(SpiFixture, ABareNameLoadsTheFileOfTheCurrentDirectoryOnly) {
+    char program[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    const std::string programFolder(program, std::string(program, length).find_last_of('\\'));
+    const std::string name = "beside" + std::to_string(GetCurrentProcessId()) + ".spi";
+    TestPlugin wanted(folder.Path(), name);
+    TestPlugin besideHost(programFolder, name);
+    const TScopeExit removeBesideHost([&] {
+        for (const char* suffix : {"", ".answers", ".log", ".modules"})
+            DeleteFileA((besideHost.Path() + suffix).c_str());
+    });
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    const TScopeExit restoreDirectory([&] { SetCurrentDirectoryA(previous); });
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+
+    spi.LoadSpi(name);
+    EXPECT_TRUE(spi.PluginLoaded());
+    spi.FreeSpi();
+    EXPECT_EQ(wanted.Loads().size(), 2u) << "attached and detached";
+    EXPECT_EQ(besideHost.Loads(), std::vector<std::string>{});
 }
 
 TEST_F(SpiFixture, MissingEntryPointFailsWithoutAMessage) {
