@@ -49,6 +49,11 @@ void TMainWindow::BuildFilterList() {
         if (answer(0) != "00IN")
             continue;
         const std::string filter = answer(2);
+        // One that faults there is refused as a file that does not load is.
+        if (Spi1->LastFault() != TSpiFault::None) {
+            TSpi::ReportNotLoaded("GetPluginInfo");
+            continue;
+        }
         pluginHolders_.push_back(std::make_unique<TStringList>());
         pluginHolders_.back()->Add(plugin);
         ComboBox1->AddObject(filter, pluginHolders_.back().get());

@@ -9,10 +9,6 @@ namespace {
 // The first bytes of a file that IsSupported's buffer form gives.
 const std::size_t FileHeadSize = 2048;
 
-void ReportNotLoaded(const char* function) {
-    ShowMessage(std::string("PluginがLoadされていません(") + function + ")");
-}
-
 std::wstring CurrentDirectory() {
     const DWORD length = GetCurrentDirectoryW(0, nullptr);
     std::wstring directory(length, L'\0');
@@ -56,6 +52,10 @@ void CopyInto(unsigned char* data, const void* bytes, std::size_t size) {
 } // namespace
 
 TSpi::TSpi(TComponent* owner) : TComponent(owner) {}
+
+void TSpi::ReportNotLoaded(const char* function) {
+    ShowMessage(std::string("PluginがLoadされていません(") + function + ")");
+}
 
 TSpi::~TSpi() {
     // Whoever asked to be told about waits may be going too.

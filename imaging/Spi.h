@@ -66,6 +66,9 @@ public:
     // Fills the record from the file; the plug-in's result.
     int GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo);
 
+    // The message of a call made while no plug-in is loaded.
+    static void ReportNotLoaded(const char* function);
+
     // How the last call ended when the plug-in gave no answer.
     TSpiFault LastFault() const { return FLastFault; }
     // Milliseconds a call may wait for the plug-in's answer; longer counts as

@@ -102,6 +102,20 @@ TEST_F(FilterFixture, FilesThatAreNoPluginsAreSkipped) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"*.BMP", "全ての画像ﾌｧｲﾙ"}));
 }
 
+TEST_F(FilterFixture, APluginThatFaultsGivingItsFilterIsRefusedAsOneThatDoesNotLoad) {
+    Plugin("a-null.spi", {{"filter", "*.aaa"},
+                          {"fault", "null-write"},
+                          {"fault-in", "GetPluginInfo"},
+                          {"fault-info", "2"}});
+    Plugin("b-good.spi", {{"filter", "*.png"}});
+    DialogAnswerer answer(IDOK, "", 2, 3000);
+    MakeWindow();
+    answer.Wait();
+    EXPECT_EQ(answer.Texts(), std::vector<std::string>{"PluginがLoadされていません(GetPluginInfo)"});
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"*.BMP", "*.png", "全ての画像ﾌｧｲﾙ"}));
+    EXPECT_EQ(PluginOf(1), "b-good.spi");
+}
+
 TEST(FilterEntry, FilesBelongToTheEntriesOfTheirExtensionKey) {
     const struct {
         const char* entry;

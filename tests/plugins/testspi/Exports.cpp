@@ -170,7 +170,9 @@ int WINAPI GetPluginInfo(int infono, LPSTR buf, int buflen) {
     return guarded(0, 0, [&] {
         log("GetPluginInfo " + std::to_string(infono));
         const Answers answers = readAnswers();
-        failIfChosen(answers, "GetPluginInfo", buf);
+        if (answers.number("fault-info", infono) == infono) {
+            failIfChosen(answers, "GetPluginInfo", buf);
+        }
         const std::optional<std::string> text = infoText(answers, infono);
         return text ? copyText(*text, buf, buflen, answers.number("raw-length", 0) == 1) : 0;
     });

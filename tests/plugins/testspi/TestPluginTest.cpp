@@ -387,6 +387,17 @@ TEST_F(TestPluginTest, AnOverrunWrites600BytesIntoTheInformationBuffer) {
     EXPECT_EQ(buffer, std::string("00IN\0", 5) + std::string(595, 'x') + std::string(100, '#'));
 }
 
+TEST_F(TestPluginTest, AFaultInGetPluginInfoCanBeKeptToOneInformationNumber) {
+    TestPlugin copy(folder_.Path(), "overrun2.spi",
+                    {{"fault", "overrun"}, {"fault-in", "GetPluginInfo"}, {"fault-info", "2"}});
+    const Loaded plugin(copy.Path());
+    std::string buffer(700, '#');
+    EXPECT_EQ(plugin.getPluginInfo()(0, buffer.data(), 128), 4);
+    EXPECT_EQ(buffer.substr(0, 6), std::string("00IN\0#", 6)) << "number 0 answers as usual";
+    plugin.getPluginInfo()(2, buffer.data(), 128);
+    EXPECT_EQ(buffer.substr(100, 500), std::string(500, 'x')) << "number 2 overruns";
+}
+
 TEST_F(TestPluginTest, RecordsWhereItRanAndWhetherItsBlocksWereFreed) {
     TestPlugin copy(folder_.Path(), "record.spi", {{"report-blocks", "1"}});
     const std::string process = std::to_string(GetCurrentProcessId());
