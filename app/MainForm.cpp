@@ -30,10 +30,8 @@ void TMainWindow::BuildFilterList() {
     if (search.Found())
         Spi1->StartHost();
     pluginHolders_.push_back(std::make_unique<TStringList>());
-    TStringList* bitmaps = pluginHolders_.back().get();
-    bitmaps->Add("");
-    ComboBox1->AddObject(BitmapEntry, bitmaps);
-    ComboBox1->AddObject(AllTypesEntry, bitmaps);
+    pluginHolders_.back()->Add("");
+    ComboBox1->AddObject(BitmapEntry, pluginHolders_.back().get());
     for (; search.Found(); search.Next()) {
         // Libraries load by their ANSI names; a name without an exact one
         // could load another library.
@@ -60,7 +58,15 @@ void TMainWindow::BuildFilterList() {
     }
     // The last plug-in goes, and the host started for the search with it.
     Spi1->FreeSpi();
-    ComboBox1->SetItemIndex(ComboBox1->Count() - 1);
+    // Last whatever the texts before it, which the list sorts.
+    pluginHolders_.push_back(std::make_unique<TStringList>());
+    allTypesHolder_ = pluginHolders_.back().get();
+    allTypesHolder_->Add("");
+    ComboBox1->SetItemIndex(ComboBox1->InsertObject(-1, AllTypesEntry, allTypesHolder_));
+}
+
+bool TMainWindow::IsAllTypesEntry(int entry) {
+    return ComboBox1->Objects(entry) == allTypesHolder_;
 }
 
 void TMainWindow::FormResize(TObject*) {

@@ -148,6 +148,8 @@ private:
     // The form's description, kept in MainForm.form.cpp.
     void DescribeForm();
     void BuildFilterList();
+    // The entry that stands for every type, whatever its place.
+    bool IsAllTypesEntry(int entry);
     // What a listing could not read, for the box at its end.
     struct TUnreadable {
         std::vector<std::wstring> Files;  // a line for each: its exact name and why
@@ -221,4 +223,5 @@ private:
     // The plug-in holders of the filter entries: the first string of each is
     // the plug-in's file name, empty for bitmaps.
     std::vector<std::unique_ptr<TStringList>> pluginHolders_;
+    TStringList* allTypesHolder_ = nullptr;
 };

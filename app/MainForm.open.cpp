@@ -13,8 +13,8 @@
 // The first single-type entry that takes the file, as the listing took it;
 // -1 when none does.
 int TMainWindow::FindEntry(const std::wstring& path) {
-    for (int entry = 0; entry < ComboBox1->Count() - 1; ++entry)
-        if (EntryMatches(ComboBox1->Items(entry), path))
+    for (int entry = 0; entry < ComboBox1->Count(); ++entry)
+        if (!IsAllTypesEntry(entry) && EntryMatches(ComboBox1->Items(entry), path))
             return entry;
     return -1;
 }

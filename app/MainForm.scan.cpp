@@ -251,9 +251,10 @@ std::vector<int> TMainWindow::SelectedEntries() {
     const int count = ComboBox1->Count();
     const int selected = ComboBox1->ItemIndex();
     std::vector<int> entries;
-    if (selected == count - 1) {
-        for (int entry = 0; entry < count - 1; ++entry)
-            entries.push_back(entry);
+    if (selected >= 0 && selected < count && IsAllTypesEntry(selected)) {
+        for (int entry = 0; entry < count; ++entry)
+            if (!IsAllTypesEntry(entry))
+                entries.push_back(entry);
     } else if (selected >= 0 && selected < count) {
         entries.push_back(selected);
     }

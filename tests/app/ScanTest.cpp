@@ -26,6 +26,25 @@ struct Scan : testing::Test, ScanFixture {
 };
 } // namespace
 
+// A filter text that sorts after the all-types entry's caption does not take its place.
+TEST_F(Scan, TheAllTypesEntryStaysLastAndStandsForEveryTypeWhateverSortsAfterIt) {
+    Plugin("late.spi", {{"filter", "龠.dat"}});
+    Bitmap("one.bmp", 7, 5, 0x0000FF);
+    Picture("two.dat", {1});
+    MakeWindow();
+    TComboBox& filter = *window->ComboBox1;
+    ASSERT_EQ(filter.Count(), 3);
+    EXPECT_EQ(filter.Items(1), "龠.dat");
+    EXPECT_EQ(filter.Items(2), "全ての画像ﾌｧｲﾙ");
+    EXPECT_EQ(filter.ItemIndex(), 2);
+    Select(pictures);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"one.bmp", "two.dat"}));
+
+    ChooseEntry("龠.dat");
+    window->mnuView_readClick(nullptr);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"two.dat"});
+}
+
 TEST_F(Scan, ListsTheFilesOfTheChosenTypeWithTheirTexts) {
     Plugin("png.spi", {{"filter", "*.png"}, {"width", "50"}, {"height", "30"}, {"depth", "24"}});
     const std::string bmp = Bitmap("one.bmp", 7, 5, 0x0000FF);

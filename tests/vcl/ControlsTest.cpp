@@ -222,6 +222,10 @@ TEST(Controls, SortedComboKeepsObjectsWithTheirItems) {
     EXPECT_EQ(combo->Items(1), "*.PNG");
     EXPECT_EQ(combo->Objects(1), &png);
     EXPECT_EQ(combo->Objects(2), &all);
+    TObject last;
+    EXPECT_EQ(combo->InsertObject(-1, "*.AAA", &last), 3) << "inserted where asked, not sorted";
+    EXPECT_EQ(combo->Objects(3), &last);
+    EXPECT_EQ(combo->AddObject("*.GIF", &png), 1) << "the others still sorted";
 
     int changes = 0;
     combo->OnChange = [&](TObject*) { ++changes; };

@@ -72,8 +72,16 @@ INT_PTR TComboBox::ItemData(int index) {
 }
 
 int TComboBox::AddItem(const std::string& text, INT_PTR data) {
+    return PutItem(CB_ADDSTRING, 0, text, data);
+}
+
+int TComboBox::InsertItem(int index, const std::string& text, INT_PTR data) {
+    return PutItem(CB_INSERTSTRING, static_cast<WPARAM>(index), text, data);
+}
+
+int TComboBox::PutItem(UINT message, WPARAM where, const std::string& text, INT_PTR data) {
     const int index =
-        static_cast<int>(Perform(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        static_cast<int>(Perform(message, where, reinterpret_cast<LPARAM>(text.c_str())));
     if (index < 0)
         throw EInvalidOperation("リストに項目を追加できません");
     Perform(CB_SETITEMDATA, index, data);

@@ -32,6 +32,11 @@ public:
         return AddItem(text, reinterpret_cast<INT_PTR>(object));
     }
     int Add(const std::string& text) { return AddItem(text, 0); }
+    // Puts the item at index (-1: after the last), sorted list or not.
+    int InsertItem(int index, const std::string& text, INT_PTR data);
+    int InsertObject(int index, const std::string& text, TObject* object) {
+        return InsertItem(index, text, reinterpret_cast<INT_PTR>(object));
+    }
     void Clear();
     int ItemIndex();
     void SetItemIndex(int index);
@@ -51,6 +56,7 @@ protected:
     HBRUSH ItemBrush() const { return itemBrush_; }
 
 private:
+    int PutItem(UINT message, WPARAM where, const std::string& text, INT_PTR data);
     void HandleDrawItem(const DRAWITEMSTRUCT& draw);
 
     TComboBoxStyle style_ = TComboBoxStyle::DropDown;
