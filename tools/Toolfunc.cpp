@@ -6,6 +6,7 @@
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <set>
 
 namespace {
@@ -48,13 +49,17 @@ void LoadTools(TMainWindow* window) {
     OpenFromRoot(registry, ToolsKey, true);
     if (!registry.ValueExists("Count"))
         registry.WriteInteger("Count", 0);
-    const int count = std::max(registry.ReadInteger("Count"), 0);
-    const std::set<int> present = ToolNumbers(registry.GetKeyNames(), count);
-    if (count - static_cast<int>(present.size()) > MissingToolKeysAllowed)
+    const int stored = registry.ReadInteger("Count");
+    const int count = std::max(stored, 0);
+    // A negative count stands for no tools only while there are no tool keys to lose.
+    const std::set<int> present =
+        ToolNumbers(registry.GetKeyNames(), stored < 0 ? INT_MAX : count);
+    if (stored < 0 ? !present.empty()
+                   : count - static_cast<int>(present.size()) > MissingToolKeysAllowed)
         throw ERegistryException("レジストリ " + registry.CurrentPath() + " の値 \"Count\" は " +
-                                 IntToStr(count) + " ですが、ﾂｰﾙのキーは " +
+                                 IntToStr(stored) + " ですが、ﾂｰﾙのキーは " +
                                  IntToStr(static_cast<long long>(present.size())) +
-                                 " 個しかありません");
+                                 (stored < 0 ? " 個あります" : " 個しかありません"));
     // Everything is read before a missing key is made, so that a store that
     // cannot be read is left as it was found.
     TStringList files;

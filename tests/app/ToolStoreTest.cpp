@@ -115,8 +115,8 @@ TEST_F(ToolStore, ACountBeyondTheKeysGivesEmptyTools) {
     EXPECT_TRUE(RegistryKeyExists(ToolsKey + "\\1"));
 }
 
-TEST_F(ToolStore, ANegativeCountGivesNoToolsAndChangesNothing) {
-    Store({ThreeTools[0]});
+TEST_F(ToolStore, ANegativeCountWithoutToolKeysGivesNoToolsAndChangesNothing) {
+    Store({});
     SetRegistryDword(ToolsKey, "Count", static_cast<DWORD>(-5));
     const RegistryTree before = ReadRegistryTree("Software\\Zelk");
     DialogAnswerer boxes(IDOK, "", 1, 10000);
@@ -129,7 +129,10 @@ TEST_F(ToolStore, ANegativeCountGivesNoToolsAndChangesNothing) {
 }
 
 TEST_F(ToolStore, ADamagedStoreIsShownOnceLoadsNoToolsAndStaysAsItWas) {
-    const DWORD huge = 2147483647;
+    const auto dword = [](DWORD value) {
+        return std::vector<BYTE>(reinterpret_cast<const BYTE*>(&value),
+                                 reinterpret_cast<const BYTE*>(&value) + 4);
+    };
     const struct Case {
         const char* what;
         std::string key;
@@ -139,9 +142,9 @@ TEST_F(ToolStore, ADamagedStoreIsShownOnceLoadsNoToolsAndStaysAsItWas) {
     } cases[] = {
         {"a count of text", ToolsKey, "Count", REG_SZ, {'2', 0, 0, 0}},
         {"a count of two bytes", ToolsKey, "Count", REG_DWORD, {2, 0}},
-        {"a count of 2,147,483,647", ToolsKey, "Count", REG_DWORD,
-         std::vector<BYTE>(reinterpret_cast<const BYTE*>(&huge),
-                           reinterpret_cast<const BYTE*>(&huge) + 4)},
+        {"a count of 2,147,483,647", ToolsKey, "Count", REG_DWORD, dword(2147483647)},
+        {"a count of -1", ToolsKey, "Count", REG_DWORD, dword(0xFFFFFFFF)},
+        {"a count of -2,147,483,648", ToolsKey, "Count", REG_DWORD, dword(0x80000000)},
         {"a name that is a number, after a missing key", ToolsKey + "\\2", "Name", REG_DWORD,
          {1, 0, 0, 0}},
     };
