@@ -22,6 +22,14 @@ DWORD StartProgram(std::wstring commandLine) {
     CloseHandle(process.hProcess);
     return 0;
 }
+
+// The program a command text names, as the system reads it: the text in
+// quotation marks at its start, else what comes before the first blank.
+std::string ProgramOf(const std::string& command) {
+    if (!command.empty() && command[0] == '"')
+        return command.substr(1, command.find('"', 1) - 1);
+    return command.substr(0, command.find_first_of(" \t"));
+}
 } // namespace
 
 // The dialog saves and reloads the tools itself, and frees itself when it closes.
@@ -41,10 +49,11 @@ void TMainWindow::ToolMenuClick(TObject* sender) {
     const auto* item = dynamic_cast<const TMenuItem*>(sender);
     if (!item)
         return;
-    const std::wstring command = AnsiToWide(ToolFiles[item->Tag()]);
+    const std::string command = ToolFiles[item->Tag()];
     std::vector<std::wstring> paths;
     GetSelectedPaths(paths);
     for (const std::wstring& path : paths)
-        if (const DWORD error = StartProgram(command + L" \"" + path + L"\""))
-            ShowMessage(SysErrorMessage(error));
+        if (const DWORD error = StartProgram(AnsiToWide(command) + L" \"" + path + L"\""))
+            ShowMessage("ﾂｰﾙ " + ProgramOf(command) + " を起動できません。\n" +
+                        SysErrorMessage(error));
 }

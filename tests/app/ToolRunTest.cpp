@@ -93,15 +93,26 @@ TEST_F(ToolRun, AFileInADrivesRootIsNamedWithOneBackslash) {
     EXPECT_EQ(Runs(1), (std::vector<std::vector<std::wstring>>{{file}}));
 }
 
-TEST_F(ToolRun, AProgramThatCannotStartIsReportedOncePerFileAndTheOthersAreStillTried) {
+TEST_F(ToolRun, AProgramThatCannotStartIsReportedOncePerFileByNameAndTheOthersAreStillTried) {
     ASSERT_NO_FATAL_FAILURE(ListFiles({L"a.dat", L"b.dat", L"c.dat"}));
     SelectRows({0, 1, 2});
-    DialogAnswerer boxes(IDOK, "", 4, 20000);
-    RunTool("\"" + temp.PathOf("missing.exe") + "\"");
-    boxes.Stop();
-    ASSERT_EQ(boxes.Count(), 3);
-    EXPECT_EQ(boxes.Caption(), Application->Title());
-    for (const std::string& text : boxes.Texts())
-        EXPECT_EQ(text, SysErrorMessage(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(window->ToolCount, 1) << "the tool stays registered";
+    const std::string missing = temp.PathOf("missing.exe");
+    const struct {
+        std::string command;
+        std::string program;
+    } cases[] = {{"\"" + missing + "\" --option", missing},
+                 {"tessaline-no-such-tool.exe /x", "tessaline-no-such-tool.exe"}};
+    for (const auto& c : cases) {
+        DialogAnswerer boxes(IDOK, "", 4, 20000);
+        RunTool(c.command);
+        boxes.Stop();
+        ASSERT_EQ(boxes.Count(), 3) << c.command;
+        EXPECT_EQ(boxes.Caption(), Application->Title());
+        for (const std::string& text : boxes.Texts())
+            EXPECT_EQ(text, "ﾂｰﾙ " + c.program + " を起動できません。\n" +
+                                SysErrorMessage(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(window->ToolCount, 1) << "the tool stays registered";
+        ClearTools(window.get());
+        RemoveToolMenuItems(window.get());
+    }
 }
