@@ -2,6 +2,7 @@
 #include "comctrls/StatusBar.h"
 #include "controls/Align.h"
 #include "extctrls/Image.h"
+#include "FailingAllocation.h"
 #include "extctrls/Panel.h"
 #include "extctrls/Splitter.h"
 #include "forms/Application.h"
@@ -106,6 +107,19 @@ TEST(Controls, DraggingTheSplitterResizesThePaneBeforeIt) {
     SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(grip.x + 45, grip.y));
     EXPECT_EQ(layout.left->Width(), 200);
     EXPECT_EQ(BoundsInParent(*layout.client).Left, 203);
+}
+
+TEST(Controls, AnErrorWhileAligningLeavesTheParentAligningAfterwards) {
+    TTestForm form;
+    TPanel* client = Add<TPanel>(form, &form, TAlign::None, 10);
+    form.Show();
+    {
+        const TFailingAllocation failure;
+        EXPECT_THROW(client->SetAlign(TAlign::Client), std::bad_alloc);
+    }
+    form.SetClientSize(300, 200);
+    EXPECT_EQ(client->Width(), 300);
+    EXPECT_EQ(client->Height(), 200);
 }
 
 TEST(Controls, ChildrenTakeTheFormsFont) {

@@ -1,6 +1,7 @@
 // A control's properties, kept in the object and given to its window, and
 // the lifetime of that window.
 #include "controls/Control.h"
+#include "classes/ScopeExit.h"
 #include "controls/Align.h"
 #include "controls/HintWindow.h"
 #include "menus/PopupMenu.h"
@@ -304,6 +305,7 @@ void TControl::AlignControls() {
     if (aligning_ || controls_.empty())
         return;
     aligning_ = true;
+    const TScopeExit done([this] { aligning_ = false; });
     std::vector<TAlignSlot> slots;
     for (const TControl* child : controls_)
         slots.push_back({child->align_, child->visible_, child->bounds_});
@@ -314,5 +316,4 @@ void TControl::AlignControls() {
         if (children[i]->align_ != TAlign::None)
             children[i]->SetBounds(bounds[i].Left, bounds[i].Top, bounds[i].Width(),
                                    bounds[i].Height());
-    aligning_ = false;
 }
