@@ -150,6 +150,44 @@ TEST_F(Listed, TouchingAnItemShowsItsDetailsInTheStatusBar) {
         EXPECT_EQ(window->StatusBar1->Panels(i)->Text(), expected[i]) << i;
 }
 
+// A size, a date or a picture size cut short would read as another number.
+TEST_F(Listed, TheStatusBarShowsEveryNumberWhole) {
+    Picture("a picture with a long name.dat", std::vector<unsigned char>(1028192, 0));
+    const std::string longest = std::string(200, 'n') + ".dat";
+    Picture(longest, {1});
+    Plugin("any.spi", {{"filter", "*.dat"}, {"width", "1920"}, {"height", "1080"}});
+    MakeWindow();
+    ChooseEntry("*.dat");
+    Select(pictures);
+    ASSERT_EQ(window->ListView1->ItemCount(), 2);
+    window->mnuView_sort_nameClick(nullptr);
+    HWND bar = window->StatusBar1->Handle();
+    HDC dc = GetDC(bar);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)));
+    RECT client{};
+    GetClientRect(bar, &client);
+    // The name takes what room is left, cut at its end when it must.
+    for (int row : {0, 1}) {
+        window->ListView1->Items(row)->SetSelected(true);
+        const int wholeFrom = row == 0 ? 0 : 1;
+        for (int i = wholeFrom; i < 5; ++i) {
+            const std::wstring text = window->StatusBar1->Panels(i)->WideText();
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            RECT part{};
+            SendMessageW(bar, SB_GETRECT, i, reinterpret_cast<LPARAM>(&part));
+            // Inside its edges the bar keeps three pixels on each side of a text.
+            EXPECT_GE(part.right - part.left, size.cx + 2 * (1 + 3)) << AnsiForDisplay(text);
+            EXPECT_LE(part.right, client.right) << AnsiForDisplay(text);
+        }
+        if (row == 0) {
+            EXPECT_EQ(window->StatusBar1->Panels(2)->Text(), "1028192Byte");
+            EXPECT_EQ(window->StatusBar1->Panels(4)->Text(), "1920 * 1080");
+        }
+    }
+    ReleaseDC(bar, dc);
+}
+
 // Names the code page lacks keep their exact form for the user and for every
 // command that acts on the selection.
 TEST_F(Listed, ExactNamesReachTheStatusBarAndTheSelectedPaths) {

@@ -217,6 +217,15 @@ TEST(Controls, StatusPanelsHaveTheirWidthsAndAlignedTexts) {
     SendMessageW(bar->Handle(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(wide));
     EXPECT_STREQ(wide, L"caf\u00e9.bmp");
     EXPECT_EQ(bar->Panels(0)->Text(), "caf?.bmp");
+
+    // A text wider than its panel widens it, and the made width comes back after.
+    bar->Panels(1)->SetText("1028192Byte 1028192Byte");
+    ASSERT_EQ(SendMessageA(bar->Handle(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)), 3);
+    EXPECT_GT(edges[1] - edges[0], 80);
+    EXPECT_EQ(bar->Panels(1)->Width(), 80);
+    bar->Panels(1)->SetText("1Byte");
+    ASSERT_EQ(SendMessageA(bar->Handle(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)), 3);
+    EXPECT_EQ(edges[1], 180);
 }
 
 TEST(Controls, SortedComboKeepsObjectsWithTheirItems) {

@@ -9,7 +9,7 @@ enum class TAlignment { LeftJustify, RightJustify, Center };
 
 class TStatusBar;
 
-// One part of a status bar.
+// One part of a status bar, at least as wide as its text needs.
 class TStatusPanel {
 public:
     explicit TStatusPanel(TStatusBar& bar) : bar_(bar) {}
@@ -43,11 +43,18 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    // The room for the texts changes with the bar.
+    void Resize() override;
 
 private:
     friend class TStatusPanel;
+    std::vector<int> PartEdges();
+    int TextWidth(const std::wstring& text);
     void UpdateParts();
     void UpdateText(const TStatusPanel& panel);
+    // A new text may need a wider panel.
+    void TextChanged(const TStatusPanel& panel);
 
     std::vector<std::unique_ptr<TStatusPanel>> panels_;
+    std::vector<int> edges_; // the right edges of the parts as last set
 };
