@@ -26,13 +26,18 @@ TMainWindow::TMainWindow(TComponent* owner) : TForm(owner) {
 void TMainWindow::BuildFilterList() {
     TFileSearch search(L"*.SPI");
     // The plug-in host comes up while the windows are made, which the first
-    // entry added has done, and the tree with them.
-    if (search.Found())
-        Spi1->StartHost();
+    // entry added has done, and the tree with them. Without it no plug-in can
+    // be asked anything, which is said once.
+    const bool hosted = !search.Found() || Spi1->StartHost();
+    if (!hosted)
+        Application->MessageBox(AnsiToWide("ﾌﾟﾗｸﾞｲﾝを読み込むﾌﾟﾛｸﾞﾗﾑ ") +
+                                    TSpiHostProcess::ProgramPath() +
+                                    AnsiToWide(" を起動できません。\nﾋﾞｯﾄﾏｯﾌﾟだけを表示します。"),
+                                Application->Title(), MB_OK | MB_ICONERROR);
     pluginHolders_.push_back(std::make_unique<TStringList>());
     pluginHolders_.back()->Add("");
     ComboBox1->AddObject(BitmapEntry, pluginHolders_.back().get());
-    for (; search.Found(); search.Next()) {
+    for (; hosted && search.Found(); search.Next()) {
         // Libraries load by their ANSI names; a name without an exact one
         // could load another library.
         std::string plugin;

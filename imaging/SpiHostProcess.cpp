@@ -74,6 +74,10 @@ HANDLE HostJob() {
 }
 } // namespace
 
+std::wstring TSpiHostProcess::ProgramPath() {
+    return ProgramFolder() + HostProgram;
+}
+
 std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Start() {
     std::unique_ptr<TSpiHostProcess> host = std::move(Spare());
     if (!host || !host->Running())
@@ -140,7 +144,7 @@ bool TSpiHostProcess::Launch() {
     // plug-in's load sets the caller's: a host started ahead holds no folder
     // of the caller's, which could then not be removed.
     const std::wstring folder = ProgramFolder();
-    const std::wstring program = folder + HostProgram;
+    const std::wstring program = ProgramPath();
     std::wstring command = L"\"" + program + L"\" " + SpiHostArguments(handles);
     PROCESS_INFORMATION created{};
     BOOL started = FALSE;

@@ -32,6 +32,8 @@ public:
     // start takes one started ahead, and has the next started once the
     // thread's messages are done.
     static std::unique_ptr<TSpiHostProcess> Start();
+    // The host program's full path: beside this program.
+    static std::wstring ProgramPath();
     TSpiHostProcess(const TSpiHostProcess&) = delete;
     TSpiHostProcess& operator=(const TSpiHostProcess&) = delete;
     ~TSpiHostProcess();

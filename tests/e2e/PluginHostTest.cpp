@@ -1,4 +1,6 @@
 // The program with plug-ins that fault, started as a user starts it.
+#include "DialogAnswerer.h"
+#include "MessagePump.h"
 #include "ProgramFixture.h"
 #include "TestPlugin.h"
 #include <cstring>
@@ -22,6 +24,24 @@ TEST_F(ProgramFixture, APluginThatOverrunsItsBufferAtStartUpIsLeftOutAndTheProgr
     EXPECT_EQ(entries[0], "*.BMP");
     EXPECT_NE(entries[1].find("*.jpg"), std::string::npos) << entries[1];
     EXPECT_EQ(entries[2], "全ての画像ﾌｧｲﾙ");
+}
+
+TEST_F(ProgramFixture, WithoutItsPluginHostTheProgramSaysSoOnceAndListsBitmaps) {
+    ASSERT_TRUE(DeleteFileA(start.PathOf("spihost.exe").c_str()));
+    const TestPlugin second(start.Path(), "second.spi");
+    const std::string pictures = start.MakeFolder("pictures");
+    start.Write("pictures\\one.bmp", SolidBitmap(4, 3, 0x0000FF));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    DialogAnswerer boxes(IDOK, "", 2, 30000, process.dwProcessId);
+    ASSERT_TRUE(PumpUntil([&] { return !ProcessWindows("TMainWindow", process.dwProcessId).empty(); },
+                          30000))
+        << "no main window; boxes answered: " << boxes.Count();
+    window = ProcessWindows("TMainWindow", process.dwProcessId)[0];
+    boxes.Stop();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Text().find(start.PathOf("spihost.exe")), std::string::npos) << boxes.Text();
+    ASSERT_TRUE(BringToFront(window));
+    EXPECT_NE(ListFolder(pictures, 1), nullptr);
 }
 
 TEST(Distribution, TheProgramAndItsPluginHostAreLargeAddressAware) {

@@ -140,9 +140,13 @@ void ProgramFixture::EndProgram() {
     }
 }
 
-void ProgramFixture::Start() {
+void ProgramFixture::Launch() {
     std::string command = "\"" + start.PathOf("tessaline.exe") + "\"";
     ASSERT_TRUE(StartProcess(command, start.Path().c_str(), process));
+}
+
+void ProgramFixture::Start() {
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(AwaitState(
         "the program's main window",
         [&] { return !ProcessWindows("TMainWindow", process.dwProcessId).empty(); },

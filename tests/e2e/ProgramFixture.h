@@ -44,6 +44,8 @@ struct ProgramFixture : testing::Test {
     // Ends the program if it still runs and waits for it and for every process
     // it started; one that outlives it is a failure.
     void EndProgram();
+    // Starts the program without waiting for its window.
+    void Launch();
     std::vector<HWND> Children(const char* className);
 
     // The control's answer to a message whose parameter points to a T.
