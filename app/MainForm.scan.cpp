@@ -25,7 +25,7 @@ const int FaultsBeforeGivingUp = 3;
 class TPluginFaults {
 public:
     bool GivenUp() const { return inRow_ >= FaultsBeforeGivingUp; }
-    void Count(TSpiFault fault) { inRow_ = fault == TSpiFault::None ? 0 : inRow_ + 1; }
+    void Count(bool failed) { inRow_ = failed ? inRow_ + 1 : 0; }
     void Pass() { ++notAsked_; }
     int NotAsked() const { return notAsked_; }
 
@@ -90,6 +90,16 @@ const char* const NotReadFromMemory = "名前が Shift-JIS で表せず、プラ
 bool GivenInMemory(const std::wstring& path) {
     std::string ansi;
     return !ExactAnsi(path, ansi);
+}
+
+const char* const PluginNotLoaded = "プラグインを読み込めません";
+
+// A plug-in that did not load is tried afresh for each file, as one that
+// faulted is; whether it is loaded now.
+bool LoadedAfresh(TSpi& spi, const std::string& plugin) {
+    if (!spi.PluginLoaded())
+        spi.LoadSpi(plugin);
+    return spi.PluginLoaded();
 }
 
 } // namespace
@@ -332,10 +342,16 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         TThumbnailCache::TFacts facts;
         if (Thumbnails.Find(key, cell, facts)) {
             // Read whole before: it ends a row of faults as a fresh reading would.
-            faults.Count(TSpiFault::None);
+            faults.Count(false);
         } else {
             if (faults.GivenUp()) {
                 faults.Pass();
+            } else if (!pluginFile.empty() && !LoadedAfresh(*Spi1, pluginFile)) {
+                // The stop command came while it loaded.
+                if (CancelRequested)
+                    break;
+                unreadable.Files.push_back(UnreadableLine(fullPath, PluginNotLoaded));
+                faults.Count(true);
             } else {
                 TSpiFault fault = TSpiFault::None;
                 facts.decoded = ReadListedFile(picture, facts.info, fullPath, mask, fault,
@@ -343,7 +359,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                 // The stop command gave the file up while it was read.
                 if (fault == TSpiFault::Abandoned)
                     break;
-                faults.Count(fault);
+                faults.Count(fault != TSpiFault::None);
             }
             facts.width = picture.Width();
             facts.height = picture.Height();
@@ -360,9 +376,10 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             break;
     }
     if (faults.NotAsked() > 0)
-        unreadable.Plugins.push_back(pluginFile + " は続けて異常終了したため、残りの " +
-                                     IntToStr(static_cast<long long>(faults.NotAsked())) +
-                                     " 件のファイルを読み込みませんでした。");
+        unreadable.Plugins.push_back(
+            pluginFile + (Spi1->PluginLoaded() ? " は続けて異常終了したため" : " を読み込めないため") +
+            "、残りの " + IntToStr(static_cast<long long>(faults.NotAsked())) +
+            " 件のファイルを読み込みませんでした。");
 }
 
 bool TMainWindow::ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info,

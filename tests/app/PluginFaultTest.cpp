@@ -134,6 +134,29 @@ TEST_F(PluginFault, APluginThatFaultsOnEveryFileIsAskedThreeTimesInARowThenGiven
     }
 }
 
+// A plug-in that loaded at start-up and no longer does when the folder is listed.
+TEST_F(PluginFault, APluginThatDoesNotLoadForAListingIsOneLinePerFileAndGivenUpAsOneThatFaults) {
+    TestPlugin& plugin = Plugin("gone.spi", {{"filter", "*.png"}});
+    for (const char* name : {"1.png", "2.png", "3.png", "4.png", "5.png"})
+        Picture(name, {1});
+    MakeWindow();
+    plugin.ClearLog();
+    temp.Write("plugins\\gone.spi", {'n', 'o', ' ', 'd', 'l', 'l'});
+    ChooseEntry("*.png");
+    // Room for the boxes of every file, so that too many are counted, not left open.
+    DialogAnswerer boxes(IDOK, "", 12, 5000);
+    Select(pictures);
+    boxes.Wait();
+    ASSERT_EQ(boxes.Count(), 1) << "one box at the end of the listing";
+    EXPECT_EQ(window->ListView1->ItemCount(), 5) << "the files are still listed";
+    for (const char* name : {"1.png", "2.png", "3.png"})
+        EXPECT_TRUE(Contains(boxes.Text(), std::string(name) + ": プラグインを読み込めません"))
+            << boxes.Text();
+    EXPECT_TRUE(Contains(boxes.Text(), "gone.spi を読み込めないため、残りの 2 件")) << boxes.Text();
+    EXPECT_TRUE(plugin.Log().empty());
+    EXPECT_TRUE(Idle());
+}
+
 TEST_F(PluginFault, WhileAPluginHangsTheWindowWorksAsBetweenFiles) {
     const std::string slow = Picture("b.png", {1});
     for (const char* name : {"a.png", "c.png"})
