@@ -34,6 +34,10 @@ bool TSpiPicture::SetsEveryPixel() const {
 bool TSpiPicture::CopyTo(TBitmap& bitmap) const {
     if (!Held())
         return false;
+    // A picture of 8 bits or fewer keeps its depth and its palette, for a
+    // copy to put on the clipboard as it is.
+    if (layout_.BitCount <= 8)
+        return bitmap.LoadFromDib(info_.data(), layout_, pixels_);
     // A picture of the same size that sets every pixel goes into the same
     // true-colour pixels, which saves touching new pages. Any other starts
     // fresh: a palette or fewer bits would bend its colours, and RLE data

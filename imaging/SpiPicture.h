@@ -31,7 +31,8 @@ public:
     // is honest about the blocks.
     bool Take(std::shared_ptr<const TSharedSection> section, const TPictureView& shared);
     void Release();
-    // Copies the picture into the bitmap, resized to it; false when GDI cannot.
+    // Copies the picture into the bitmap, resized to it, a picture of 8 bits or
+    // fewer in its own depth with its palette; false when GDI cannot.
     bool CopyTo(TBitmap& bitmap) const;
 
 private:

@@ -158,6 +158,37 @@ TEST_F(Commands, CopyPutsTheFirstSelectedPictureInListOrderOnTheClipboard) {
     EXPECT_TRUE(copied.bitmap);
 }
 
+TEST_F(Commands, ACopiedPictureOf8BitsOrFewerKeepsItsDepthAndPalette) {
+    Plugin("dat.spi", {{"filter", "*.dat"},
+                       {"width", "3"},
+                       {"height", "2"},
+                       {"bits@eight.dat", "8"},
+                       {"bits@four.dat", "4"},
+                       {"palette", "102030,ff0000,00ff00,0000ff"},
+                       {"index", "2"},
+                       {"color@deep.dat", "0000ff"}});
+    for (const char* name : {"eight.dat", "four.dat", "deep.dat"})
+        Picture(name, {1});
+    List(3);
+    const struct {
+        const wchar_t* name;
+        WORD bitCount;
+        bool palette;
+    } cases[] = {{L"eight.dat", 8, true}, {L"four.dat", 4, true}, {L"deep.dat", 24, false}};
+    for (const auto& c : cases) {
+        SelectRows({RowOf(c.name)});
+        window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+        const ClipboardContents copied = ReadClipboard();
+        EXPECT_EQ(copied.header.biBitCount, c.bitCount) << AnsiForDisplay(c.name);
+        EXPECT_EQ(copied.palette, c.palette) << AnsiForDisplay(c.name);
+        if (c.palette) {
+            ASSERT_GE(copied.colours.size(), 3u);
+            EXPECT_EQ(copied.colours[2].rgbGreen, 0xff);
+            EXPECT_EQ(copied.colours[0].rgbRed, 0x10);
+        }
+    }
+}
+
 TEST_F(Commands, DeselectingAllWhileFilesOpenStopsAfterTheCurrentFile) {
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
         Bitmap(name, 8, 8, Green);

@@ -98,8 +98,7 @@ TPixelFormat FormatOf(const BitmapFileLayout& layout) {
     }
 }
 
-std::vector<RGBQUAD> PaletteOf(const std::vector<unsigned char>& data,
-                               const BitmapFileLayout& layout) {
+std::vector<RGBQUAD> PaletteOf(const unsigned char* data, const BitmapFileLayout& layout) {
     if (layout.PaletteCount == 0)
         return {};
     std::vector<RGBQUAD> palette(std::size_t(1) << layout.BitCount, RGBQUAD{});
@@ -194,13 +193,20 @@ void TBitmap::LoadFromFile(const std::wstring& path) {
     const BitmapFileError error = CheckBitmapFile(data.data(), data.size(), layout);
     if (error != BitmapFileError::None)
         RaiseInvalidBitmap(BitmapFileErrorText(error));
-    Image image = Describe(layout.Width, layout.Height, FormatOf(layout), PaletteOf(data, layout));
+    if (!LoadFromDib(data.data(), layout, &data[layout.PixelOffset]))
+        RaiseInvalidBitmap("画素データを読めません");
+}
+
+bool TBitmap::LoadFromDib(const unsigned char* info, const BitmapFileLayout& layout,
+                          const unsigned char* pixels) {
+    Image image = Describe(layout.Width, layout.Height, FormatOf(layout), PaletteOf(info, layout));
     CreateSection(image);
     const DibInfo source = SourceInfo(layout, image.palette);
-    if (!SetDIBits(nullptr, image.handle.get(), 0, static_cast<UINT>(layout.Height),
-                   &data[layout.PixelOffset], source.Get(), DIB_RGB_COLORS))
-        RaiseInvalidBitmap("画素データを読めません");
+    if (!SetDIBits(nullptr, image.handle.get(), 0, static_cast<UINT>(layout.Height), pixels,
+                   source.Get(), DIB_RGB_COLORS))
+        return false;
     Replace(std::move(image));
+    return true;
 }
 
 COLORREF TBitmap::Pixel(int x, int y) const {

@@ -8,6 +8,8 @@
 #include <vector>
 #include <windows.h>
 
+struct BitmapFileLayout;
+
 // How a bitmap keeps its pixels. pfDevice: it has none, a side being 0.
 // pf15bit is 16 bits of 5-5-5.
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf24bit, pf32bit };
@@ -61,6 +63,12 @@ public:
     // Raises EFOpenError or EInvalidGraphic; on error the picture stays as it was.
     void LoadFromFile(const std::wstring& path);
     void LoadFromFile(const std::string& path);
+    // Takes a checked picture (CheckBitmapFile or CheckBitmapInfo; offsets
+    // count from info, pixels are the rows), depth and palette as
+    // LoadFromFile keeps them. False, the picture as it was, when GDI cannot
+    // read the pixels.
+    bool LoadFromDib(const unsigned char* info, const BitmapFileLayout& layout,
+                     const unsigned char* pixels);
 
     // The colour at (x, y), y counting from the top.
     COLORREF Pixel(int x, int y) const;
