@@ -11,7 +11,7 @@ std::wstring ShellPathList(const std::vector<std::wstring>& paths) {
     return list;
 }
 
-void MoveToRecycleBin(HWND owner, const std::vector<std::wstring>& paths) {
+bool MoveToRecycleBin(HWND owner, const std::vector<std::wstring>& paths) {
     const std::wstring from = ShellPathList(paths);
     SHFILEOPSTRUCTW request{};
     request.hwnd = owner;
@@ -19,11 +19,11 @@ void MoveToRecycleBin(HWND owner, const std::vector<std::wstring>& paths) {
     request.pFrom = from.c_str();
     request.pTo = L"";
     request.fFlags = FOF_ALLOWUNDO;
-    request.fAnyOperationsAborted = TRUE;
     request.lpszProgressTitle = L"削除中";
     // Which files went is read from the disk afterwards: the result and the
     // aborted flag say nothing about single files.
     SHFileOperationW(&request);
+    return request.fAnyOperationsAborted != FALSE;
 }
 
 bool FileGone(const std::wstring& path) {

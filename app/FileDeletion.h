@@ -12,8 +12,9 @@
 std::wstring ShellPathList(const std::vector<std::wstring>& paths);
 
 // Moves the files to the recycle bin with the shell's own confirmation,
-// progress and error messages, owned by the window.
-void MoveToRecycleBin(HWND owner, const std::vector<std::wstring>& paths);
+// progress and error messages, owned by the window. True when the user
+// called the operation off.
+bool MoveToRecycleBin(HWND owner, const std::vector<std::wstring>& paths);
 
 // True when nothing is there under the path any more. A file that cannot be
 // looked at (no access) counts as there.

@@ -17,14 +17,25 @@ void TMainWindow::popMnu_deleteClick(TObject*) {
 }
 
 // With Shift or without, the files go to the recycle bin: none is destroyed
-// outright.
+// outright. A file already gone is not asked for: the shell would offer to
+// delete it for good and stop there. What the shell leaves is named after,
+// unless the user called the deletion off before any file went.
 void TMainWindow::DeleteSelectedFiles(bool) {
+    bool removed = RemoveRowsOfGoneFiles();
     std::vector<std::wstring> paths;
     GetSelectedPaths(paths);
-    if (paths.empty())
-        return;
-    MoveToRecycleBin(Handle(), paths);
-    if (RemoveRowsOfGoneFiles())
+    if (!paths.empty()) {
+        const bool calledOff = MoveToRecycleBin(Handle(), paths);
+        const bool anyWent = RemoveRowsOfGoneFiles();
+        removed = removed || anyWent;
+        std::vector<std::wstring> left;
+        for (const std::wstring& path : paths)
+            if (!FileGone(path))
+                left.push_back(path.substr(path.find_last_of(L'\\') + 1));
+        if (!(calledOff && !anyWent))
+            ReportFiles("次のファイルは削除されませんでした。", FolderTree1->GetFolderPath(), left);
+    }
+    if (removed)
         ReflowThumbnails();
 }
 

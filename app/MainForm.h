@@ -164,6 +164,10 @@ private:
     // the plug-ins that a listing gave up.
     void ReportUnreadable(const std::wstring& folder, const std::vector<std::wstring>& unreadable,
                           const std::vector<std::string>& plugins = {});
+    // The same box under another heading.
+    void ReportFiles(const std::string& heading, const std::wstring& folder,
+                     const std::vector<std::wstring>& files,
+                     const std::vector<std::string>& plugins = {});
     // LoadPicture into a picture that may stay where the plug-in decoded it.
     bool LoadPicture(TSpi* spi, TFilePicture& picture, TSpi::PictureInfo* info,
                      const std::wstring& path, const std::string& entryText);

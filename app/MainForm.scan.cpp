@@ -229,10 +229,15 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
 void TMainWindow::ReportUnreadable(const std::wstring& folder,
                                    const std::vector<std::wstring>& unreadable,
                                    const std::vector<std::string>& plugins) {
+    ReportFiles("次のファイルは画像として読み込めませんでした。", folder, unreadable, plugins);
+}
+
+void TMainWindow::ReportFiles(const std::string& heading, const std::wstring& folder,
+                              const std::vector<std::wstring>& unreadable,
+                              const std::vector<std::string>& plugins) {
     if (unreadable.empty() && plugins.empty())
         return;
-    std::wstring text =
-        AnsiToWide("次のファイルは画像として読み込めませんでした。\nフォルダー: ") + folder + L"\n";
+    std::wstring text = AnsiToWide(heading + "\nフォルダー: ") + folder + L"\n";
     const size_t shown = std::min<size_t>(unreadable.size(), 20);
     for (size_t i = 0; i < shown; ++i)
         text += L"\n" + unreadable[i];

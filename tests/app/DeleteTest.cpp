@@ -6,6 +6,7 @@
 #include "SavedRegistryKey.h"
 #include "ScanFixture.h"
 #include "classes/ScopeExit.h"
+#include "sysutils/SysUtils.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -151,24 +152,50 @@ TEST_F(Deleting, DeleteWithNothingSelectedAsksNothingAndDeletesNothing) {
 
 // The shell leaves a file that another program holds open, and reports no
 // cancel; its row stays, selected, while the rows of the files that went
-// are gone.
-TEST_F(Deleting, ARowGoesOnlyWhenItsFileIsGone) {
-    ListBitmaps({"a.bmp", "b.bmp", "c.bmp"});
-    const HANDLE held = CreateFileA((pictures + "\\c.bmp").c_str(), GENERIC_READ, 0, nullptr,
+// are gone, and one box names every selected file still there.
+TEST_F(Deleting, ARowGoesOnlyWhenItsFileIsGoneAndWhatStaysIsNamed) {
+    ListBitmaps({"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
+    const HANDLE held = CreateFileA((pictures + "\\b.bmp").c_str(), GENERIC_READ, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     TScopeExit release([held] { CloseHandle(held); });
-    SelectRows({"a.bmp", "b.bmp", "c.bmp"});
+    SelectRows({"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
     RecycleBinWatch bin(pictures);
     // Under Wine the shell asks once more, whether to delete for good what
     // it could not move to the bin; that fails as well.
-    DialogAnswerer answer(IDYES, "", 2);
+    DialogAnswerer answer(IDYES, "", 4, 10000);
     Ask(Trigger::DeleteKey, answer);
     answer.Wait();
-    EXPECT_EQ(FileNames(pictures), (std::vector<std::wstring>{L"c.bmp"}));
-    EXPECT_EQ(bin.Gained(), (std::vector<std::wstring>{L"a.bmp", L"b.bmp"}));
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"c.bmp"}));
-    EXPECT_EQ(SelectedCaptions(), (std::vector<std::string>{"c.bmp"}));
+    const std::vector<std::wstring> left = FileNames(pictures);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.front(), L"b.bmp");
+    std::vector<std::string> leftNames;
+    for (const std::wstring& name : left)
+        leftNames.push_back(AnsiForDisplay(name));
+    EXPECT_EQ(Captions(), leftNames);
+    EXPECT_EQ(SelectedCaptions(), leftNames);
+    EXPECT_EQ(bin.Gained().size() + left.size(), 4u);
+    ASSERT_EQ(answer.Count(), 3);
+    const std::string& box = answer.Texts().back();
+    EXPECT_NE(box.find("削除されませんでした"), std::string::npos) << box;
+    for (const std::string& name : leftNames)
+        EXPECT_NE(box.find("\n" + name), std::string::npos) << box;
+}
+
+// A file gone since it was listed is not asked for: its row goes, the others
+// go to the bin after the one question, and nothing is deleted for good.
+TEST_F(Deleting, AFileAlreadyGoneIsLeftOutOfTheRequest) {
+    ListBitmaps({"a.bmp", "b.bmp", "c.bmp"});
+    SelectRows({"a.bmp", "b.bmp", "c.bmp"});
+    ASSERT_TRUE(DeleteFileA((pictures + "\\a.bmp").c_str()));
+    RecycleBinWatch bin(pictures);
+    DialogAnswerer answer(IDYES, "", 3, 5000);
+    Ask(Trigger::DeleteKey, answer);
+    answer.Wait();
+    EXPECT_EQ(answer.Count(), 1) << "the shell's one question, and no other box";
+    EXPECT_TRUE(FileNames(pictures).empty());
+    EXPECT_EQ(bin.Gained(), (std::vector<std::wstring>{L"b.bmp", L"c.bmp"}));
+    EXPECT_TRUE(Captions().empty());
 }
 
 // "한" has no Shift-JIS form ("?", a wildcard to the shell) and "é" a
