@@ -51,8 +51,7 @@ bool TMainWindow::RemoveRowsOfGoneFiles() {
         if (item->Selected() && FileGone(prefix + item->WideCaption()))
             gone.push_back(item);
     }
-    for (TListItem* item : gone)
-        item->Delete();
+    ListView1->DeleteItems(gone);
     return !gone.empty();
 }
 

@@ -198,6 +198,57 @@ TEST_F(Deleting, AFileAlreadyGoneIsLeftOutOfTheRequest) {
     EXPECT_TRUE(Captions().empty());
 }
 
+namespace {
+// Counts the searches for a row that the list view of this thread is sent.
+class TRowSearches {
+public:
+    explicit TRowSearches(HWND list) : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Count, nullptr,
+                                                                GetCurrentThreadId())) {
+        list_ = list;
+        count_ = 0;
+    }
+    TRowSearches(const TRowSearches&) = delete;
+    TRowSearches& operator=(const TRowSearches&) = delete;
+    ~TRowSearches() { UnhookWindowsHookEx(hook_); }
+    int Count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Count(int code, WPARAM wParam, LPARAM lParam) noexcept {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && message->hwnd == list_ &&
+            (message->message == LVM_FINDITEMA || message->message == LVM_FINDITEMW))
+            ++count_;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static HWND list_;
+    static int count_;
+    HHOOK hook_;
+};
+HWND TRowSearches::list_ = nullptr;
+int TRowSearches::count_ = 0;
+} // namespace
+
+// Every row removed is found where the list was read, not searched for: the
+// rows after a removed one move, so they go from the last.
+TEST_F(Deleting, ManyRowsGoWithoutSearchingTheListForThem) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("f" + std::to_string(100 + i) + ".bmp");
+    ListBitmaps(names);
+    std::vector<std::string> chosen, kept;
+    for (size_t i = 0; i < names.size(); ++i)
+        (i % 2 ? kept : chosen).push_back(names[i]);
+    window->mnuView_sort_nameClick(nullptr);
+    SelectRows(chosen);
+    const TRowSearches searches(window->ListView1->Handle());
+    DialogAnswerer answer(IDYES);
+    Ask(Trigger::DeleteKey, answer);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_EQ(Captions(), kept);
+    EXPECT_EQ(searches.Count(), 0);
+}
+
 // "한" has no Shift-JIS form ("?", a wildcard to the shell) and "é" a
 // lookalike ("e"); the shell is given the exact names, so only the chosen
 // files go.

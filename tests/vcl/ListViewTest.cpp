@@ -184,3 +184,16 @@ TEST_F(ListFixture, StylesAndLargeImagesReachTheWindow) {
     EXPECT_EQ(list->LargeImages(), nullptr);
     EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0), 0);
 }
+
+TEST_F(ListFixture, DeletingSeveralRowsRemovesExactlyThoseWhateverTheirOrder) {
+    std::vector<TListItem*> rows;
+    for (const char* caption : {"a", "b", "c", "d", "e", "f"})
+        rows.push_back(AddRow(caption, "1"));
+    list->DeleteItems({rows[1], rows[4], rows[1], rows[0]});
+    EXPECT_EQ(Order(), "c d f ");
+    EXPECT_EQ(TextInWindow(0, 0), "c");
+    EXPECT_EQ(TextInWindow(2, 0), "f");
+    EXPECT_EQ(rows[5]->Index(), 2);
+    list->DeleteItems({});
+    EXPECT_EQ(list->ItemCount(), 3);
+}

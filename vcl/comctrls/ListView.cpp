@@ -3,6 +3,8 @@
 #include "comctrls/ImageList.h"
 #include "sysutils/Exceptions.h"
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 
 namespace {
 DWORD StyleBits(TViewStyle style) {
@@ -138,6 +140,7 @@ TListItem* TListView::Items(int index) {
     TListItem* item = ItemAt(index);
     if (!item)
         RaiseListIndexError(index);
+    item->rowHint_ = index;
     return item;
 }
 
@@ -161,13 +164,24 @@ TListItem* TListView::AddItem() {
 }
 
 void TListView::DeleteItem(TListItem* item) {
-    const int index = IndexOf(item);
-    if (index >= 0)
-        Perform(LVM_DELETEITEM, index);
-    auto owned = std::find_if(items_.begin(), items_.end(),
-                              [item](const auto& candidate) { return candidate.get() == item; });
-    if (owned != items_.end())
-        items_.erase(owned);
+    DeleteItems({item});
+}
+
+void TListView::DeleteItems(const std::vector<TListItem*>& items) {
+    std::vector<int> rows;
+    for (const TListItem* item : items) {
+        const int row = IndexOf(item);
+        if (row >= 0)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows)
+        Perform(LVM_DELETEITEM, row);
+    const std::unordered_set<const TListItem*> gone(items.begin(), items.end());
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [&gone](const auto& owned) { return gone.count(owned.get()) != 0; }),
+                 items_.end());
 }
 
 void TListView::ClearItems() {

@@ -49,6 +49,9 @@ public:
     // Appends an empty item.
     TListItem* AddItem();
     void DeleteItem(TListItem* item);
+    // Removes the items' rows, the last first, so that no row still to go
+    // moves and each is found where it was; frees the items.
+    void DeleteItems(const std::vector<TListItem*>& items);
     void ClearItems();
     int IndexOf(const TListItem* item);
     // The first selected item in row order, or null.
