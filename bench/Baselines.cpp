@@ -334,19 +334,72 @@ ImageListGrowth ImageListAdds(int count, int grow) {
     return growth;
 }
 
+namespace {
+// A list view of the system's class in a window that only calls DefWindowProc.
+class TBareList {
+public:
+    TBareList() {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "BenchBareParent";
+        RegisterClassA(&windowClass);
+        parent_ = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  0, 0, 474, 388, nullptr, nullptr, windowClass.hInstance, nullptr);
+        list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                                WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SHAREIMAGELISTS, 0, 0, 466,
+                                380, parent_, nullptr, windowClass.hInstance, nullptr);
+    }
+    TBareList(const TBareList&) = delete;
+    TBareList& operator=(const TBareList&) = delete;
+    ~TBareList() { DestroyWindow(parent_); }
+    HWND List() const { return list_; }
+
+private:
+    HWND parent_ = nullptr;
+    HWND list_ = nullptr;
+};
+} // namespace
+
+RowRemovals RemoveEveryOtherRow(TMainWindow& window, int count) {
+    RowRemovals removals;
+    {
+        const TQuietLists lists(window);
+        TListView& view = *window.ListView1;
+        for (int i = 0; i < count; ++i) {
+            TListItem* item = view.AddItem();
+            item->SetCaption("bmp" + std::to_string(i) + ".bmp");
+            for (const char* text : {"Bitmap", "10,422", "2026/01/02 03:04:05", "64 * 48", "1677万色"})
+                item->AddSubItem(text);
+        }
+        Timed(removals.ours, [&] {
+            std::vector<TListItem*> gone;
+            for (int i = 0; i < view.ItemCount(); i += 2)
+                gone.push_back(view.Items(i));
+            view.DeleteItems(gone);
+        });
+        view.ClearItems();
+    }
+    const TBareList bare;
+    for (int i = 0; i < count; ++i) {
+        const std::string caption = "bmp" + std::to_string(i) + ".bmp";
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = const_cast<char*>(caption.c_str());
+        SendMessageA(bare.List(), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    Timed(removals.bare, [&] {
+        for (int row = (count - 1) / 2 * 2; row >= 0; row -= 2)
+            SendMessageA(bare.List(), LVM_DELETEITEM, row, 0);
+    });
+    return removals;
+}
+
 BareRows BareListRows(HIMAGELIST images, int count) {
     BareRows rows;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "BenchBareParent";
-    RegisterClassA(&windowClass);
-    HWND parent =
-        CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                        474, 388, nullptr, nullptr, windowClass.hInstance, nullptr);
-    HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-                                WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SHAREIMAGELISTS, 0, 0, 466,
-                                380, parent, nullptr, windowClass.hInstance, nullptr);
+    const TBareList bare;
+    HWND list = bare.List();
     SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     const std::string texts[5] = {"Bitmap", "10,422", "2026/01/02 03:04:05", "64x48", "1677万色"};
@@ -371,7 +424,6 @@ BareRows BareListRows(HIMAGELIST images, int count) {
             }
         });
     }
-    DestroyWindow(parent);
     return rows;
 }
 

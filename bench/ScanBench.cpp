@@ -358,6 +358,12 @@ void ReportGrowth(TReport& report, TMainWindow& window) {
                 Ms(oursRows / count), Ms((ours.insert + ours.caption + ours.imageIndex) / count),
                 Ms(ours.subItems / count), Ms(bare.Total() / count), Ms(bare.insert / count),
                 Ms(bare.texts / count), oursRows / bare.Total());
+    const int removed = 10000;
+    const RowRemovals removals = RemoveEveryOtherRow(window, removed);
+    report.Line("  removing %d of %d rows: ours %.1f ms, a bare list view %.1f ms: ratio %.2f"
+                "   goal <= 1.50",
+                removed / 2, removed, Ms(removals.ours), Ms(removals.bare),
+                removals.ours / removals.bare);
     for (int grow : {16, 64, 256, count}) {
         const ImageListGrowth list = ImageListAdds(count, grow);
         report.Line("  ImageList_Add, fresh list growing by %4d  %9.3f %9.3f", grow,
