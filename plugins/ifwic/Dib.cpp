@@ -27,15 +27,29 @@ LONG pelsPerMeter(double dpi) {
     return static_cast<LONG>(std::lround(dpi / 0.0254));
 }
 
-LocalBlock makeHeader(UINT width, UINT height, Resolution dpi, std::size_t imageSize) {
-    LocalBlock block = allocateLocal(sizeof(BITMAPINFOHEADER));
+BYTE overWhite(BYTE colour, BYTE alpha) {
+    return static_cast<BYTE>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// The header and, after it, the colours laid over white.
+LocalBlock makeHeader(UINT width, UINT height, Resolution dpi, std::size_t imageSize,
+                      WORD bitCount, const std::vector<WICColor>& colours) {
+    LocalBlock block = allocateLocal(sizeof(BITMAPINFOHEADER) + colours.size() * sizeof(RGBQUAD));
     const LockedBlock locked(block.get());
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(locked.bytes());
     header->biSize = sizeof(BITMAPINFOHEADER);
     header->biWidth = static_cast<LONG>(width);
     header->biHeight = static_cast<LONG>(height); // positive: bottom-up
     header->biPlanes = 1;
-    header->biBitCount = 24;
+    header->biBitCount = bitCount;
+    header->biClrUsed = static_cast<DWORD>(colours.size());
+    auto* table = reinterpret_cast<RGBQUAD*>(header + 1);
+    for (const WICColor argb : colours) {
+        const auto alpha = static_cast<BYTE>(argb >> 24);
+        *table++ = RGBQUAD{overWhite(static_cast<BYTE>(argb), alpha),
+                           overWhite(static_cast<BYTE>(argb >> 8), alpha),
+                           overWhite(static_cast<BYTE>(argb >> 16), alpha), 0};
+    }
     header->biCompression = BI_RGB;
     header->biSizeImage = static_cast<DWORD>(imageSize);
     header->biXPelsPerMeter = pelsPerMeter(dpi.x);
@@ -60,10 +74,6 @@ constexpr Turn kTurns[] = {
     {0, 1, -1, 0},  // 8
 };
 
-BYTE overWhite(BYTE colour, BYTE alpha) {
-    return static_cast<BYTE>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
 void composeRow(const BYTE* bgra, BYTE* bgr, UINT width) {
     for (UINT x = 0; x < width; ++x, bgra += kBgraBytes, bgr += kBgrBytes) {
         for (UINT channel = 0; channel < kBgrBytes; ++channel) {
@@ -72,24 +82,43 @@ void composeRow(const BYTE* bgra, BYTE* bgr, UINT width) {
     }
 }
 
-void renderRows(IWICBitmapSource* bgra, UINT width, UINT height, OrientedDib& dib,
-                const Progress& progress) {
-    const UINT bandStride = width * kBgraBytes;
+// The source's rows, a band at a time, each handed to putRow(row, y) top row first.
+template <class PutRow>
+void renderRows(IWICBitmapSource* source, UINT width, UINT height, UINT bandStride,
+                const Progress& progress, PutRow putRow) {
     std::vector<BYTE> band(blockSize(ULONGLONG{bandStride} * kRowsPerStep));
-    std::vector<BYTE> row(blockSize(ULONGLONG{width} * kBgrBytes));
     for (UINT top = 0; top < height;) {
         const UINT rows = std::min(kRowsPerStep, height - top);
         const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(width),
                            static_cast<INT>(rows)};
-        throwIfFailed(bgra->CopyPixels(&rect, bandStride, bandStride * rows, band.data()),
+        throwIfFailed(source->CopyPixels(&rect, bandStride, bandStride * rows, band.data()),
                       SPI_OUT_OF_ORDER);
         for (UINT y = 0; y < rows; ++y) {
-            composeRow(band.data() + y * bandStride, row.data(), width);
-            dib.putRow(top + y, row.data());
+            putRow(band.data() + y * bandStride, top + y);
         }
         top += rows;
         progress.report(top, height);
     }
+}
+
+// The indexes as they are, bottom-up, beside their colours.
+DibBlocks renderIndexed(const WicPicture& picture, const std::vector<WICColor>& colours,
+                        const Progress& progress) {
+    const UINT width = picture.width();
+    const UINT height = picture.height();
+    const auto bitCount = static_cast<WORD>(picture.bitsPerPixel());
+    const std::size_t stride = blockSize((ULONGLONG{width} * bitCount + 31) / 32 * 4);
+    const std::size_t imageSize = blockSize(ULONGLONG{stride} * height);
+    DibBlocks dib{makeHeader(width, height, picture.resolution(), imageSize, bitCount, colours),
+                  allocateLocal(imageSize)};
+    {
+        const LockedBlock bits(dib.bits.get());
+        renderRows(picture.frame(), width, height, static_cast<UINT>(stride), progress,
+                   [&](const BYTE* row, UINT y) {
+                       std::memcpy(bits.bytes() + (height - 1 - y) * stride, row, stride);
+                   });
+    }
+    return dib;
 }
 
 } // namespace
@@ -101,7 +130,8 @@ OrientedDib::OrientedDib(UINT storedWidth, UINT storedHeight, int orientation, R
     const UINT height = sideways ? storedWidth : storedHeight;
     const std::size_t stride = blockSize((ULONGLONG{width} * kBgrBytes + 3) & ~3ULL);
     const std::size_t imageSize = blockSize(ULONGLONG{stride} * height);
-    dib_.header = makeHeader(width, height, sideways ? Resolution{dpi.y, dpi.x} : dpi, imageSize);
+    dib_.header =
+        makeHeader(width, height, sideways ? Resolution{dpi.y, dpi.x} : dpi, imageSize, 24, {});
     dib_.bits = allocateLocal(imageSize);
     bits_ = std::make_unique<LockedBlock>(dib_.bits.get());
 
@@ -142,8 +172,19 @@ DibBlocks renderDib(const WicPicture& picture, const Progress& progress) {
     const UINT width = picture.width();
     const UINT height = picture.height();
     progress.report(0, height);
+    // Indexes keep their depth where the picture is shown as it is stored.
+    const std::vector<WICColor> colours =
+        picture.orientation() == 1 ? picture.indexedColours() : std::vector<WICColor>{};
+    if (!colours.empty()) {
+        return renderIndexed(picture, colours, progress);
+    }
     const TComPtr<IWICFormatConverter> bgra = picture.toBgra();
     OrientedDib dib(width, height, picture.orientation(), picture.resolution());
-    renderRows(bgra.Get(), width, height, dib, progress);
+    std::vector<BYTE> bgr(blockSize(ULONGLONG{width} * kBgrBytes));
+    renderRows(bgra.Get(), width, height, width * kBgraBytes, progress,
+               [&](const BYTE* row, UINT y) {
+                   composeRow(row, bgr.data(), width);
+                   dib.putRow(y, bgr.data());
+               });
     return dib.release();
 }

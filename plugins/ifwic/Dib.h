@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <memory>
 
-// A bottom-up 24-bit DIB as the host takes it: the BITMAPINFOHEADER in one
-// block, the rows, each padded to 4 bytes, in the other.
+// A bottom-up DIB as the host takes it: the BITMAPINFOHEADER in one block
+// (with the colour table of a frame of 1, 4 or 8 bits of index shown as
+// stored, which keeps its depth; every other picture is 24-bit), the rows,
+// each padded to 4 bytes, in the other.
 struct DibBlocks {
     LocalBlock header;
     LocalBlock bits;
@@ -38,6 +40,7 @@ private:
     std::ptrdiff_t stepDown_ = 0;
 };
 
-// Decodes the picture's frame into a DIB with transparent pixels laid over
-// white, turned as it says, telling the progress how many rows are done.
+// Decodes the picture's frame into a DIB with transparent pixels (or
+// colours) laid over white, turned as it says, telling the progress how many
+// rows are done.
 DibBlocks renderDib(const WicPicture& picture, const Progress& progress);

@@ -92,6 +92,27 @@ Resolution WicPicture::resolution() const {
     return {knownDpi(x), knownDpi(y)};
 }
 
+std::vector<WICColor> WicPicture::indexedColours() const {
+    WICPixelFormatGUID format{};
+    if (FAILED(frame_->GetPixelFormat(&format)) ||
+        (format != GUID_WICPixelFormat1bppIndexed && format != GUID_WICPixelFormat4bppIndexed &&
+         format != GUID_WICPixelFormat8bppIndexed)) {
+        return {};
+    }
+    TComPtr<IWICPalette> palette;
+    UINT count = 0;
+    if (FAILED(factory_->CreatePalette(palette.Out())) || FAILED(frame_->CopyPalette(palette.Get())) ||
+        FAILED(palette->GetColorCount(&count)) || count == 0 || count > (1u << bitsPerPixel())) {
+        return {};
+    }
+    std::vector<WICColor> colours(count);
+    UINT copied = 0;
+    if (FAILED(palette->GetColors(count, colours.data(), &copied)) || copied != count) {
+        return {};
+    }
+    return colours;
+}
+
 TComPtr<IWICFormatConverter> WicPicture::toBgra() const {
     TComPtr<IWICFormatConverter> converter;
     throwIfFailed(factory_->CreateFormatConverter(converter.Out()), SPI_OTHER_ERROR);

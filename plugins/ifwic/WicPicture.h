@@ -6,6 +6,8 @@
 
 #include <wincodec.h>
 
+#include <vector>
+
 // Dots per inch; 0 where the picture does not say.
 struct Resolution {
     double x;
@@ -29,6 +31,11 @@ public:
     // The frame as 32-bit BGRA with straight alpha, which WIC reaches from
     // every source format (it cannot go straight to 24-bit from all of them).
     TComPtr<IWICFormatConverter> toBgra() const;
+    // The frame's colours when its pixels index them in 1, 4 or 8 bits, the
+    // depths a DIB keeps with a colour table; empty for any other format.
+    std::vector<WICColor> indexedColours() const;
+    // The frame's own pixels, indexes included.
+    IWICBitmapSource* frame() const { return frame_.Get(); }
 
 private:
     // First in, last out: COM outlives every pointer below.

@@ -40,6 +40,12 @@ void Decoded::take(int answer, HLOCAL info, HLOCAL rows) {
     const TPictureBlocks blocks(info, rows);
     if (blocks.Info())
         std::memcpy(&header_copy_, blocks.Info(), std::min(blocks.InfoSize(), sizeof header_copy_));
+    if (blocks.Info() && header_copy_.biBitCount <= 8) {
+        const std::size_t count = std::min<std::size_t>(
+            header_copy_.biClrUsed, (blocks.InfoSize() - header_copy_.biSize) / sizeof(RGBQUAD));
+        colours_.resize(count);
+        std::memcpy(colours_.data(), blocks.Info() + header_copy_.biSize, count * sizeof(RGBQUAD));
+    }
     if (blocks.Pixels())
         rows_.assign(blocks.Pixels(), blocks.Pixels() + blocks.PixelSize());
 }
@@ -47,10 +53,16 @@ void Decoded::take(int answer, HLOCAL info, HLOCAL rows) {
 Bgr Decoded::pixel(UINT x, UINT y) const {
     const UINT height = static_cast<UINT>(std::abs(header_copy_.biHeight));
     const UINT row = header_copy_.biHeight > 0 ? height - 1 - y : y;
-    const std::size_t stride = (static_cast<std::size_t>(header_copy_.biWidth) * 3 + 3) & ~3u;
-    const std::size_t offset = row * stride + x * 3;
-    if (offset + 3 > rows_.size()) {
+    const UINT bits = header_copy_.biBitCount;
+    const std::size_t stride = (static_cast<std::size_t>(header_copy_.biWidth) * bits + 31) / 32 * 4;
+    const std::size_t offset = row * stride + x * bits / 8;
+    if (offset + (bits <= 8 ? 1 : 3) > rows_.size()) {
         throw std::out_of_range("pixel beyond the rows GetPicture handed out");
+    }
+    if (bits <= 8) {
+        const UINT index = (rows_[offset] >> (8 - bits - x * bits % 8)) & ((1u << bits) - 1);
+        const RGBQUAD& colour = colours_.at(index);
+        return {colour.rgbBlue, colour.rgbGreen, colour.rgbRed};
     }
     return {rows_[offset], rows_[offset + 1], rows_[offset + 2]};
 }

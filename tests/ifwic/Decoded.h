@@ -24,7 +24,8 @@ public:
     int result() const { return result_; }
     bool handedOutNothing() const { return !handedOut_; }
     const BITMAPINFOHEADER& header() const { return header_copy_; }
-    // y counts from the top, whichever way the rows are stored.
+    // y counts from the top, whichever way the rows are stored; of a picture
+    // of 24 bits, or of 1, 4 or 8 bits with its colour table.
     Bgr pixel(UINT x, UINT y) const;
 
 private:
@@ -33,6 +34,7 @@ private:
     int result_;
     bool handedOut_;
     BITMAPINFOHEADER header_copy_{};
+    std::vector<RGBQUAD> colours_; // of a picture of 8 bits or fewer
     std::vector<BYTE> rows_;
 };
 

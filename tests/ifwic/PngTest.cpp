@@ -53,6 +53,7 @@ struct PngCase {
     const char* name;
     PngFormat format;
     short colorDepth; // of the pixel format WIC decodes it to
+    WORD dibBits = 24; // of the picture handed out: a palette's own depth where a DIB has it
 };
 
 // Names the test instances and the case in failure messages.
@@ -68,10 +69,10 @@ const PngCase kPngCases[] = {
     {"grey16", {PngColour::Grey, 16}, 16},
     {"rgb8", {PngColour::Rgb, 8}, 24},
     {"rgb16", {PngColour::Rgb, 16}, 48},
-    {"palette1", {PngColour::Palette, 1}, 1},
+    {"palette1", {PngColour::Palette, 1}, 1, 1},
     {"palette2", {PngColour::Palette, 2}, 2},
-    {"palette4", {PngColour::Palette, 4}, 4},
-    {"palette8", {PngColour::Palette, 8}, 8},
+    {"palette4", {PngColour::Palette, 4}, 4, 4},
+    {"palette8", {PngColour::Palette, 8}, 8, 8},
     {"grey_alpha8", {PngColour::GreyAlpha, 8}, 32},
     {"grey_alpha16", {PngColour::GreyAlpha, 16}, 64},
     {"rgba8", {PngColour::Rgba, 8}, 32},
@@ -95,6 +96,7 @@ TEST_P(PngKinds, ReportTheirDepthAndDecodeToTheirPixels) {
 
     const Decoded decoded(input);
     ASSERT_EQ(decoded.result(), SPI_SUCCESS);
+    EXPECT_EQ(decoded.header().biBitCount, png.dibBits);
     EXPECT_TRUE(showsOverWhite(decoded, picture, 0));
 }
 
