@@ -390,8 +390,11 @@ RowRemovals RemoveEveryOtherRow(TMainWindow& window, int count) {
         SendMessageA(bare.List(), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
     }
     Timed(removals.bare, [&] {
+        SendMessageA(bare.List(), WM_SETREDRAW, FALSE, 0);
         for (int row = (count - 1) / 2 * 2; row >= 0; row -= 2)
             SendMessageA(bare.List(), LVM_DELETEITEM, row, 0);
+        SendMessageA(bare.List(), WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(bare.List(), nullptr, TRUE);
     });
     return removals;
 }

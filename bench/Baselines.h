@@ -145,7 +145,8 @@ BareRows BareListRows(HIMAGELIST images, int count);
 // Every other row of count removed, as the deletion command removes the rows
 // of the files that went: ours found by reading the window's list and removed
 // through it; a bare list view's of the same rows by LVM_DELETEITEM, from the
-// last to the first, which moves no row still to go. Seconds of each.
+// last to the first, which moves no row still to go, not drawing meanwhile.
+// Seconds of each.
 struct RowRemovals {
     double ours = 0;
     double bare = 0;

@@ -1,6 +1,7 @@
 #include "comctrls/ListView.h"
 #include "classes/HandleException.h"
 #include "comctrls/ImageList.h"
+#include "controls/UpdateBatch.h"
 #include "sysutils/Exceptions.h"
 #include <algorithm>
 #include <functional>
@@ -176,8 +177,14 @@ void TListView::DeleteItems(const std::vector<TListItem*>& items) {
     }
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int row : rows)
-        Perform(LVM_DELETEITEM, row);
+    if (!rows.empty()) {
+        // A window that paints works out what each row's going uncovers, at
+        // some six times the cost of the removal itself under Wine; it is
+        // drawn once, after.
+        const TUpdateBatch batch(*this);
+        for (int row : rows)
+            Perform(LVM_DELETEITEM, row);
+    }
     const std::unordered_set<const TListItem*> gone(items.begin(), items.end());
     items_.erase(std::remove_if(items_.begin(), items_.end(),
                                 [&gone](const auto& owned) { return gone.count(owned.get()) != 0; }),
