@@ -20,7 +20,9 @@ TMainWindow::TMainWindow(TComponent* owner) : TForm(owner) {
     FolderTree1->SetDrive(DriveComboEx1->Drive());
     BuildFilterList();
     FixedPopupCount = PopupMenu1->Items()->Count();
-    RefreshTools(this);
+    Tools = new TToolList(this);
+    Tools->OnChange = Bind(this, &TMainWindow::ToolsChange);
+    RefreshTools(*Tools);
 }
 
 void TMainWindow::BuildFilterList() {

@@ -2,7 +2,6 @@
 // registry data.
 #include "FileDeletion.h"
 #include "MainForm.h"
-#include "Toolfunc.h"
 #include "forms/Application.h"
 
 // The key event's type hands every handler the key by reference.
@@ -59,5 +58,5 @@ void TMainWindow::mnuFile_del_regClick(TObject*) {
     const std::string text = "レジストリ情報を削除します。\n"
                              "この処理はソフトをアンインストールするときのみ行って下さい。";
     if (Application->MessageBox(text, "レジストリ情報の削除", MB_OKCANCEL) != IDCANCEL)
-        DeleteRegistryData(this);
+        TToolList::DeleteRegistryData();
 }

@@ -17,6 +17,7 @@
 #include "Spi.h"
 #include "stdctrls/ComboBox.h"
 #include "ThumbnailCache.h"
+#include "ToolList.h"
 #include <memory>
 #include <vector>
 
@@ -85,11 +86,8 @@ public:
     // The thumbnails of files listed before, for a folder listed again.
     TThumbnailCache Thumbnails;
 
-    // The registered external tools: command text and display name of each,
-    // by tool number (Toolfunc keeps them).
-    int ToolCount = 0;
-    TStringList ToolFiles;
-    TStringList ToolNames;
+    // The registered external tools; the popup menu's tool items follow them.
+    TToolList* Tools;
     // The popup menu's items from the description; the tool items follow them.
     int FixedPopupCount = 0;
 
@@ -116,6 +114,7 @@ public:
     void mnuView_sort_upClick(TObject* sender);
     void mnuView_sort_downClick(TObject* sender);
     void mnuOption_toolsClick(TObject* sender);
+    void ToolsChange(TObject* sender);
     // A tool item of the popup menu: its tool starts once per selected file.
     void ToolMenuClick(TObject* sender);
     void ListView1KeyUp(TObject* sender, WORD& key, TShiftState shift);

@@ -4,6 +4,7 @@
 #include "forms/Application.h"
 #include "MainForm.h"
 #include "sysutils/SysUtils.h"
+#include "Toolfunc.h"
 
 namespace {
 // Starts a program the way the command line names it and does not wait for
@@ -34,11 +35,13 @@ std::string ProgramOf(const std::string& command) {
 
 // The dialog saves and reloads the tools itself, and frees itself when it closes.
 void TMainWindow::mnuOption_toolsClick(TObject*) {
-    auto* dialog = new TExtToolsDialog(Application, this);
-    dialog->ListBox1->Clear();
-    for (int tool = 0; tool < ToolCount; ++tool)
-        dialog->ListBox1->Add(ToolNames[tool]);
+    auto* dialog = new TExtToolsDialog(Application, Tools);
     dialog->ShowModal();
+}
+
+void TMainWindow::ToolsChange(TObject*) {
+    SetToolMenuItems(PopupMenu1->Items(), FixedPopupCount, *Tools,
+                     Bind(this, &TMainWindow::ToolMenuClick));
 }
 
 // Each selected file, in the list's order, gets a run of its own: the
@@ -49,7 +52,7 @@ void TMainWindow::ToolMenuClick(TObject* sender) {
     const auto* item = dynamic_cast<const TMenuItem*>(sender);
     if (!item)
         return;
-    const std::string command = ToolFiles[item->Tag()];
+    const std::string command = Tools->Tools(item->Tag()).CommandText;
     std::vector<std::wstring> paths;
     GetSelectedPaths(paths);
     for (const std::wstring& path : paths)

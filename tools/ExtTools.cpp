@@ -1,11 +1,11 @@
 #include "ExtTools.h"
-#include "MainForm.h"
-#include "ToolInfo.h"
 #include "Toolfunc.h"
 
-TExtToolsDialog::TExtToolsDialog(TComponent* owner, TMainWindow* mainWindow) : TForm(owner) {
-    mainWindow_.Set(mainWindow);
+TExtToolsDialog::TExtToolsDialog(TComponent* owner, TToolList* tools) : TForm(owner) {
+    tools_.Set(tools);
     LoadForm([this] { DescribeForm(); });
+    for (int tool = 0; tool < tools->Count(); ++tool)
+        ListBox1->Add(tools->Tools(tool).Name);
 }
 
 void TExtToolsDialog::ListBox1MouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {
@@ -14,10 +14,21 @@ void TExtToolsDialog::ListBox1MouseUp(TObject*, TMouseButton, TShiftState, int x
         ListBox1->SetItemIndex(-1);
 }
 
+void TExtToolsDialog::ShowToolInfo(TToolInfoMode mode, int tool) {
+    auto* info = new TToolInfoDialog(this, tools_, mode, tool);
+    if (info->ShowModal() != mrOk || !tools_)
+        return;
+    const std::string& name = tools_->Tools(tool).Name;
+    if (mode == TToolInfoMode::Add)
+        ListBox1->Insert(tool, name);
+    else
+        ListBox1->SetItem(tool, name);
+}
+
 void TExtToolsDialog::btn_addClick(TObject*) {
-    auto* info = new TToolInfoDialog(this);
-    SetTag(1);
-    info->ShowModal();
+    // In front of the selected entry, or at the end.
+    const int selected = ListBox1->ItemIndex();
+    ShowToolInfo(TToolInfoMode::Add, selected >= 0 ? selected : ListBox1->Count());
 }
 
 int TExtToolsDialog::SelectedToolOrBeep() {
@@ -29,27 +40,21 @@ int TExtToolsDialog::SelectedToolOrBeep() {
 
 void TExtToolsDialog::btn_editClick(TObject*) {
     const int tool = SelectedToolOrBeep();
-    if (tool < 0)
-        return;
-    auto* info = new TToolInfoDialog(this);
-    info->Edit1->SetText(mainWindow_->ToolNames[tool]);
-    info->Edit2->SetText(mainWindow_->ToolFiles[tool]);
-    SetTag(0);
-    info->ShowModal();
+    if (tool >= 0)
+        ShowToolInfo(TToolInfoMode::Edit, tool);
 }
 
 void TExtToolsDialog::btn_deleteClick(TObject*) {
     const int tool = SelectedToolOrBeep();
-    if (tool < 0)
+    if (tool < 0 || !tools_)
         return;
+    tools_->Delete(tool);
     ListBox1->Delete(tool);
-    mainWindow_->ToolFiles.Delete(tool);
-    mainWindow_->ToolNames.Delete(tool);
-    --mainWindow_->ToolCount;
 }
 
 void TExtToolsDialog::btn_okClick(TObject*) {
-    SaveTools(mainWindow_);
+    if (tools_)
+        tools_->Save();
     SetModalResult(mrOk);
 }
 
@@ -58,7 +63,7 @@ void TExtToolsDialog::btn_cancelClick(TObject*) {
 }
 
 void TExtToolsDialog::FormClose(TObject*, TCloseAction& action) {
-    if (mainWindow_)
-        RefreshTools(mainWindow_);
+    if (tools_)
+        RefreshTools(*tools_);
     action = TCloseAction::Free;
 }

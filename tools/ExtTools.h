@@ -5,19 +5,16 @@
 #include "forms/Form.h"
 #include "stdctrls/Button.h"
 #include "stdctrls/ListBox.h"
-
-class TMainWindow;
+#include "ToolInfo.h"
+#include "ToolList.h"
 
 // The registered tools by name, with buttons to add, edit and delete them.
-// It changes the main window's list of tools at once; OK saves the list, and
+// It changes the list of tools it is given at once; OK saves the list, and
 // every way of closing loads it anew from the registry, so that only saved
 // changes stay. It frees itself when it closes.
 class TExtToolsDialog : public TForm {
 public:
-    TExtToolsDialog(TComponent* owner, TMainWindow* mainWindow);
-
-    // The window whose tools the dialog edits.
-    TMainWindow* MainWindow() const { return mainWindow_; }
+    TExtToolsDialog(TComponent* owner, TToolList* tools);
 
     TListBox* ListBox1;
     TPanel* Panel1;
@@ -41,6 +38,8 @@ private:
     TButton* NewButton(const char* name, const char* caption, int top, TNotifyEvent onClick);
     // The selected entry's tool number; without one, a beep and -1.
     int SelectedToolOrBeep();
+    // Shows the tool dialog for the tool at the position, and its entry once it is changed.
+    void ShowToolInfo(TToolInfoMode mode, int tool);
 
-    TComponentRef<TMainWindow> mainWindow_;
+    TComponentRef<TToolList> tools_;
 };

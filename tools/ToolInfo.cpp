@@ -1,11 +1,19 @@
 #include "ToolInfo.h"
-#include "ExtTools.h"
 #include "forms/Application.h"
-#include "MainForm.h"
 #include "sysutils/SysUtils.h"
+#include "ToolList.h"
 
-TToolInfoDialog::TToolInfoDialog(TExtToolsDialog* owner) : TForm(owner), tools_(owner) {
+TToolInfoDialog::TToolInfoDialog(TComponent* owner, TToolList* tools, TToolInfoMode mode,
+                                 int tool)
+    : TForm(owner), mode_(mode), tool_(tool) {
+    tools_.Set(tools);
     LoadForm([this] { DescribeForm(); });
+    if (mode != TToolInfoMode::Edit)
+        return;
+    // The name first: each text set runs Edit1Change, which enables OK once both are there.
+    const TToolList::TTool& shown = tools->Tools(tool);
+    Edit1->SetText(shown.Name);
+    Edit2->SetText(shown.CommandText);
 }
 
 void TToolInfoDialog::Edit1Change(TObject*) {
@@ -32,20 +40,11 @@ void TToolInfoDialog::btn_refClick(TObject*) {
 }
 
 void TToolInfoDialog::btn_okClick(TObject*) {
-    TListBox* list = tools_->ListBox1;
-    TMainWindow* window = tools_->MainWindow();
-    const int selected = list->ItemIndex();
-    const int tool = selected >= 0 ? selected : list->Count();
-    if (tools_->Tag() != 0) {
-        window->ToolNames.Insert(tool, Edit1->Text());
-        window->ToolFiles.Insert(tool, Edit2->Text());
-        ++window->ToolCount;
-        list->Insert(tool, Edit1->Text());
-    } else {
-        window->ToolNames.Put(tool, Edit1->Text());
-        window->ToolFiles.Put(tool, Edit2->Text());
-        list->SetItem(tool, Edit1->Text());
-    }
+    const TToolList::TTool tool{Edit1->Text(), Edit2->Text()};
+    if (tools_ && mode_ == TToolInfoMode::Add)
+        tools_->Add(tool_, tool);
+    else if (tools_)
+        tools_->Edit(tool_, tool);
     SetModalResult(mrOk);
 }
 

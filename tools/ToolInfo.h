@@ -1,19 +1,23 @@
 #pragma once
 
+#include "classes/ComponentRef.h"
 #include "dialogs/OpenDialog.h"
 #include "forms/Form.h"
 #include "stdctrls/Button.h"
 #include "stdctrls/Edit.h"
 #include "stdctrls/Label.h"
 
-class TExtToolsDialog;
+class TToolList;
 
-// One tool's name and command text. Made by the tools dialog, whose Tag
-// tells whether OK adds the tool (1: in front of the selected entry, or at
-// the end) or replaces the selected one (0). It frees itself when it closes.
+// Whether OK of the tool dialog adds a tool or replaces one.
+enum class TToolInfoMode { Add, Edit };
+
+// One tool's name and command text. OK adds it to the list at the position
+// it is given, or replaces the tool there, the texts it shows at first. It
+// frees itself when it closes.
 class TToolInfoDialog : public TForm {
 public:
-    explicit TToolInfoDialog(TExtToolsDialog* owner);
+    TToolInfoDialog(TComponent* owner, TToolList* tools, TToolInfoMode mode, int tool);
 
     TLabel* Label1;
     TEdit* Edit1;
@@ -34,5 +38,7 @@ private:
     // The form's description, kept in ToolInfo.form.cpp.
     void DescribeForm();
 
-    TExtToolsDialog* tools_;
+    TComponentRef<TToolList> tools_;
+    TToolInfoMode mode_;
+    int tool_;
 };

@@ -1,25 +1,18 @@
 #pragma once
 
-class TMainWindow;
+#include "classes/Events.h"
 
-// The external tools: the main window's list of them, saved under the
-// current user's registry key Software\Zelk\Tessaline\Tools (a "Count" and
-// one numbered key per tool holding "Exe_file" and "Name"), and shown as
-// items of the list's popup menu after its fixed items.
+class TMenuItem;
+class TToolList;
 
-// Appends the saved tools to the window's lists and sets their count. A
-// store that cannot be read as it stands (a value of the wrong type, a count
-// far beyond the keys there are) raises ERegistryException naming the key
-// and changes neither the lists nor the registry.
-void LoadTools(TMainWindow* window);
-// Replaces the saved tools by the window's list.
-void SaveTools(TMainWindow* window);
-// Removes all of the program's registry data; the lists stay as they are.
-void DeleteRegistryData(TMainWindow* window);
-void AddToolMenuItems(TMainWindow* window);
-// Removes the popup menu's items after its fixed ones.
-void RemoveToolMenuItems(TMainWindow* window);
-void ClearTools(TMainWindow* window);
-// Loads the lists and the popup menu's tool items anew from the registry. A
-// damaged store is shown to the user and loads as no tools.
-void RefreshTools(TMainWindow* window);
+// The external tools as the program shows them: their items after a menu's
+// fixed ones, and their list loaded anew with a damaged store told to the user.
+
+// Makes the menu's items after the first fixedCount one item per tool, in
+// tool order: its caption the tool's name, its tag the tool number and
+// onClick its handler. The items belong to the application.
+void SetToolMenuItems(TMenuItem* menu, int fixedCount, const TToolList& tools,
+                      const TNotifyEvent& onClick);
+// Loads the list anew from the registry. A damaged store is shown to the
+// user and loads as no tools.
+void RefreshTools(TToolList& tools);

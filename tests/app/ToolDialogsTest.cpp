@@ -5,7 +5,6 @@
 #include "MessagePump.h"
 #include "SavedRegistryKey.h"
 #include "TempFolder.h"
-#include "Toolfunc.h"
 #include "sysutils/SysUtils.h"
 #include "UserThread.h"
 #include <atomic>
@@ -144,9 +143,9 @@ struct ToolDialogs : testing::Test {
 
     std::vector<std::string> NamesInMemory() const {
         std::vector<std::string> names;
-        for (int i = 0; i < window->ToolCount; ++i) {
-            names.push_back(window->ToolNames[i]);
-            EXPECT_EQ(window->ToolFiles[i], names.back() + ".exe") << i;
+        for (int i = 0; i < window->Tools->Count(); ++i) {
+            names.push_back(window->Tools->Tools(i).Name);
+            EXPECT_EQ(window->Tools->Tools(i).CommandText, names.back() + ".exe") << i;
         }
         return names;
     }
@@ -288,12 +287,12 @@ TEST_F(ToolDialogs, DeletingEveryToolAndOkLeavesTheFixedItems) {
 
 TEST_F(ToolDialogs, AfterTheRegistryDataIsDeletedCancelForgetsTheToolsAndOkWritesThemBack) {
     MakeWindow(ThreeNames);
-    DeleteRegistryData(window.get());
+    TToolList::DeleteRegistryData();
     RunToolsCommand([&] { UserClick(ToolsDialog().ok); });
     EXPECT_EQ(NamesInMemory(), ThreeNames);
     EXPECT_EQ(RegistrySubkeys(ToolsKey).size(), 3u);
 
-    DeleteRegistryData(window.get());
+    TToolList::DeleteRegistryData();
     RunToolsCommand([&] { UserClick(ToolsDialog().cancel); });
     EXPECT_TRUE(NamesInMemory().empty());
     EXPECT_TRUE(ToolItems().empty());

@@ -4,7 +4,6 @@
 #include "ScanFixture.h"
 #include "sysutils/SysUtils.h"
 #include "ToolRuns.h"
-#include "Toolfunc.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -30,10 +29,7 @@ struct ToolRun : testing::Test, ScanFixture {
 
     // Registers one tool and clicks its popup item.
     void RunTool(const std::string& command) {
-        window->ToolFiles.Add(command);
-        window->ToolNames.Add("tool");
-        window->ToolCount = 1;
-        AddToolMenuItems(window.get());
+        window->Tools->Add(0, {"tool", command});
         window->PopupMenu1->Items()->Items(window->FixedPopupCount)->Click();
     }
 
@@ -111,8 +107,7 @@ TEST_F(ToolRun, AProgramThatCannotStartIsReportedOncePerFileByNameAndTheOthersAr
         for (const std::string& text : boxes.Texts())
             EXPECT_EQ(text, "ﾂｰﾙ " + c.program + " を起動できません。\n" +
                                 SysErrorMessage(ERROR_FILE_NOT_FOUND));
-        EXPECT_EQ(window->ToolCount, 1) << "the tool stays registered";
-        ClearTools(window.get());
-        RemoveToolMenuItems(window.get());
+        EXPECT_EQ(window->Tools->Count(), 1) << "the tool stays registered";
+        window->Tools->Clear();
     }
 }

@@ -20,6 +20,13 @@ void PrintTo(const Tool& tool, std::ostream* out) {
     *out << "{" << tool.file << ", " << tool.name << "}";
 }
 
+std::vector<Tool> Listed(const TToolList& list) {
+    std::vector<Tool> tools;
+    for (int i = 0; i < list.Count(); ++i)
+        tools.push_back({list.Tools(i).CommandText, list.Tools(i).Name});
+    return tools;
+}
+
 struct ToolStore : testing::Test {
     SavedRegistryKey saved;
     std::unique_ptr<TMainWindow> window;
@@ -34,14 +41,7 @@ struct ToolStore : testing::Test {
 
     void MakeWindow() { window = std::make_unique<TMainWindow>(nullptr); }
 
-    std::vector<Tool> InMemory() const {
-        EXPECT_EQ(window->ToolFiles.Count(), window->ToolCount);
-        EXPECT_EQ(window->ToolNames.Count(), window->ToolCount);
-        std::vector<Tool> tools;
-        for (int i = 0; i < window->ToolCount; ++i)
-            tools.push_back({window->ToolFiles[i], window->ToolNames[i]});
-        return tools;
-    }
+    std::vector<Tool> InMemory() const { return Listed(*window->Tools); }
 
     // The captions of the popup's tool items; each one's tag is its tool number.
     std::vector<std::string> ToolItems() const {
@@ -79,19 +79,33 @@ TEST_F(ToolStore, ToolsFollowTheFixedPopupItemsInTheirOrder) {
     EXPECT_EQ(ToolItems(), (std::vector<std::string>{"&First", "二番目", "Third"}));
     EXPECT_EQ(window->PopupMenu1->Items()->Items(3)->Caption(), "-");
 
-    RefreshTools(window.get());
-    RefreshTools(window.get());
+    RefreshTools(*window->Tools);
+    RefreshTools(*window->Tools);
     EXPECT_EQ(InMemory(), ThreeTools) << "rebuilding twice";
     EXPECT_EQ(ToolItems().size(), 3u);
+}
+
+TEST_F(ToolStore, ThePopupFollowsEveryChangeOfTheList) {
+    Store(ThreeTools);
+    MakeWindow();
+    TToolList& tools = *window->Tools;
+    tools.Add(1, {"New", "new.exe"});
+    EXPECT_EQ(ToolItems(), (std::vector<std::string>{"&First", "New", "二番目", "Third"}));
+    tools.Move(0, 3);
+    EXPECT_EQ(ToolItems(), (std::vector<std::string>{"New", "二番目", "Third", "&First"}));
+    tools.Edit(2, {"Changed", "changed.exe"});
+    tools.Delete(0);
+    EXPECT_EQ(ToolItems(), (std::vector<std::string>{"二番目", "Changed", "&First"}));
+    tools.Clear();
+    EXPECT_TRUE(ToolItems().empty());
+    EXPECT_EQ(window->PopupMenu1->Items()->Count(), 4);
 }
 
 TEST_F(ToolStore, SavingRenumbersTheToolsWithoutGaps) {
     Store(ThreeTools);
     MakeWindow();
-    window->ToolFiles.Delete(1);
-    window->ToolNames.Delete(1);
-    --window->ToolCount;
-    SaveTools(window.get());
+    window->Tools->Delete(1);
+    window->Tools->Save();
     DWORD count = 0;
     ASSERT_TRUE(ReadRegistryDword(ToolsKey, "Count", count));
     EXPECT_EQ(count, 2u);
@@ -99,8 +113,8 @@ TEST_F(ToolStore, SavingRenumbersTheToolsWithoutGaps) {
     EXPECT_EQ(ReadRegistryText(ToolsKey + "\\1", "Exe_file"), "third.exe");
     EXPECT_EQ(ReadRegistryText(ToolsKey + "\\1", "Name"), "Third");
 
-    ClearTools(window.get());
-    SaveTools(window.get());
+    window->Tools->Clear();
+    window->Tools->Save();
     ASSERT_TRUE(ReadRegistryDword(ToolsKey, "Count", count));
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(RegistrySubkeys(ToolsKey).empty());
@@ -167,11 +181,9 @@ TEST_F(ToolStore, ADamagedStoreIsShownOnceLoadsNoToolsAndStaysAsItWas) {
         EXPECT_EQ(ReadRegistryTree("Software\\Zelk"), before);
 
         // Saving tools again mends the store.
-        window->ToolFiles.Add("tool.exe");
-        window->ToolNames.Add("Tool");
-        window->ToolCount = 1;
-        SaveTools(window.get());
-        RefreshTools(window.get());
+        window->Tools->Add(0, {"Tool", "tool.exe"});
+        window->Tools->Save();
+        RefreshTools(*window->Tools);
         EXPECT_EQ(InMemory(), (std::vector<Tool>{{"tool.exe", "Tool"}}));
     }
 }
@@ -180,14 +192,14 @@ TEST_F(ToolStore, DeletingTheRegistryDataKeepsTheMakersKeyAndTheToolsInMemory) {
     Store(ThreeTools);
     SetRegistryText("Software\\Zelk\\Other", "Kept", "yes");
     MakeWindow();
-    DeleteRegistryData(window.get());
+    TToolList::DeleteRegistryData();
     EXPECT_FALSE(RegistryKeyExists("Software\\Zelk\\Tessaline"));
     EXPECT_EQ(ReadRegistryText("Software\\Zelk\\Other", "Kept"), "yes");
     EXPECT_EQ(InMemory(), ThreeTools);
     EXPECT_EQ(ToolItems().size(), 3u);
 
     DeleteRegistryKey("Software\\Zelk");
-    DeleteRegistryData(window.get());
+    TToolList::DeleteRegistryData();
     EXPECT_TRUE(RegistryKeyExists("Software\\Zelk")) << "made when it was missing";
     EXPECT_FALSE(RegistryKeyExists("Software\\Zelk\\Tessaline"));
 }
