@@ -1,4 +1,5 @@
 #include "BitmapSamples.h"
+#include <string>
 #include <utility>
 
 namespace {
@@ -335,6 +336,14 @@ BitmapSample TopDown(BitmapSample sample) {
     return sample;
 }
 
+// Rows one pixel wide and one pixel past a word: a row size rounded up
+// wrongly comes out a whole word short there.
+BitmapSample OfWidth(BitmapSample sample, int width) {
+    sample.Name += "-" + std::to_string(width) + "-wide";
+    sample.Width = width;
+    return sample;
+}
+
 BitmapSample RleKind(std::string name, SampleHeader header, int bitCount) {
     BitmapSample sample = Kind(std::move(name), header, bitCount,
                                bitCount == 8 ? SampleCompression::Rle8 : SampleCompression::Rle4);
@@ -436,6 +445,8 @@ std::vector<BitmapSample> BitmapSampleKinds() {
         loads(Kind("core-8", H::Core, 8), 8),
         loads(Kind("core-24", H::Core, 24), 24),
         loads(Kind("info-1", H::Info, 1), 1),
+        loads(OfWidth(Kind("info-1", H::Info, 1), 1), 1),
+        loads(OfWidth(Kind("info-1", H::Info, 1), 33), 1),
         loads(Kind("info-4", H::Info, 4), 4),
         loads(Kind("info-8", H::Info, 8), 8),
         loads(Kind("info-16", H::Info, 16), 15),
