@@ -124,6 +124,8 @@ std::string TMainWindow::NotDecodedReason(const TSpi& spi, const std::wstring& p
         return "プラグインが異常終了しました";
     case TSpiFault::TimedOut:
         return "プラグインが応答しません";
+    case TSpiFault::BadReply:
+        return "プラグインが不正な応答を返しました";
     default:
         return GivenInMemory(path) ? NotReadFromMemory : "";
     }

@@ -160,9 +160,11 @@ int TSpi::GetPluginInfo(int infono, char* buf, int buflen) {
     CopyInto(data, buf, size);
     if (!Answered(*host, Waiting()))
         return 0;
+    // Without the buffer back there is no answer.
     const unsigned char* answer = host->ReplyData(0, size);
-    if (answer && host->Reply().InfoSize == size)
-        CopyInto(reinterpret_cast<unsigned char*>(buf), answer, size);
+    if (size && (!answer || host->Reply().InfoSize != size))
+        return 0;
+    CopyInto(reinterpret_cast<unsigned char*>(buf), answer, size);
     return host->Reply().Result;
 }
 

@@ -6,7 +6,8 @@
 // there travels in sections: the names and bytes going in (made by TSpi and
 // given to the host), and the decoded picture coming back (made by the host
 // and taken by TSpi). Neither side trusts sizes the other wrote without
-// checking them against what it mapped.
+// checking them against what it mapped, and TSpi takes no reply but one to
+// the request it sent last.
 
 #include "Susie.h"
 #include <cstddef>
@@ -53,6 +54,7 @@ enum class TSpiCall : std::uint32_t {
 
 // Written by TSpi.
 struct TSpiRequest {
+    std::uint32_t Serial; // one more for each request sent, so that a reply names its request
     TSpiCall Call;
     std::int32_t Number;
     std::int32_t Length;
@@ -81,6 +83,7 @@ constexpr std::uint32_t SpiHasGetPreview = 32;
 
 // Written by the host.
 struct TSpiReply {
+    std::uint32_t Serial; // that of the last request the host read
     TSpiAnswer Answer;
     std::int32_t Result;
     std::int32_t Supported;  // Decode: IsSupported's answer

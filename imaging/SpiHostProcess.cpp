@@ -215,6 +215,7 @@ std::uint32_t TSpiHostProcess::ShareHandle(HANDLE handle) const {
 }
 
 void TSpiHostProcess::PostRequest() {
+    request_.Serial = ++sent_;
     std::memcpy(&ControlOf(control_).Request, &request_, sizeof request_);
     SetEvent(requestReady_.get());
 }
@@ -234,6 +235,7 @@ TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
     if (!process_)
         return TSpiFault::Crashed;
     const bool asks = static_cast<bool>(wait.Abandon);
+    const bool progressAsked = request_.Call == TSpiCall::GetPicture && request_.Progress;
     try {
         PostRequest();
         DWORD start = GetTickCount();
@@ -243,12 +245,10 @@ TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
             const DWORD woken = AwaitHost(asks ? std::min(left, AskEvery) : left, asks);
             if (woken == WAIT_OBJECT_0) {
                 std::memcpy(&reply_, &ControlOf(control_).Reply, sizeof reply_);
-                if (reply_.Answer != TSpiAnswer::Progress) {
-                    if (TakeReplyData())
-                        return TSpiFault::None;
-                    End();
-                    return TSpiFault::Crashed;
-                }
+                if (!InTurn(progressAsked))
+                    return Ended(TSpiFault::BadReply);
+                if (reply_.Answer == TSpiAnswer::Done)
+                    return TakeReplyData() && ReplyDataShared() ? TSpiFault::None : Untaken();
                 // A plug-in that reports progress is at work.
                 NewRequest(TSpiCall::ProgressAnswer).Number =
                     wait.Progress ? wait.Progress(reply_.Numerator, reply_.Denominator) : 0;
@@ -256,24 +256,35 @@ TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
                 start = GetTickCount();
                 continue;
             }
-            if (woken == WAIT_OBJECT_0 + 1 || woken == WAIT_FAILED) {
-                End();
-                return TSpiFault::Crashed;
-            }
-            if (woken == WAIT_TIMEOUT && left == 0) {
-                End();
-                return TSpiFault::TimedOut;
-            }
-            if (asks && wait.Abandon()) {
-                End();
-                return TSpiFault::Abandoned;
-            }
+            if (woken == WAIT_OBJECT_0 + 1 || woken == WAIT_FAILED)
+                return Ended(TSpiFault::Crashed);
+            if (woken == WAIT_TIMEOUT && left == 0)
+                return Ended(TSpiFault::TimedOut);
+            if (asks && wait.Abandon())
+                return Ended(TSpiFault::Abandoned);
         }
     } catch (...) {
         // The host is still at the call; no one will take its answer.
         End();
         throw;
     }
+}
+
+TSpiFault TSpiHostProcess::Ended(TSpiFault fault) {
+    End();
+    return fault;
+}
+
+TSpiFault TSpiHostProcess::Untaken() {
+    // A host that has ended since it replied can no longer hand its section over.
+    return Ended(Running() ? TSpiFault::BadReply : TSpiFault::Crashed);
+}
+
+bool TSpiHostProcess::InTurn(bool progressAsked) const {
+    if (reply_.Serial != sent_)
+        return false;
+    return reply_.Answer == TSpiAnswer::Done ||
+           (reply_.Answer == TSpiAnswer::Progress && progressAsked);
 }
 
 bool TSpiHostProcess::TakeReplyData() {
@@ -285,6 +296,12 @@ bool TSpiHostProcess::TakeReplyData() {
         return false;
     replyData_ = std::make_shared<const TSharedSection>(mine, false);
     return replyData_->Mapped();
+}
+
+bool TSpiHostProcess::ReplyDataShared() const {
+    if (reply_.InfoSize == 0 && reply_.PixelOffset == 0 && reply_.PixelSize == 0)
+        return true;
+    return ReplyData(0, reply_.InfoSize) && ReplyData(reply_.PixelOffset, reply_.PixelSize);
 }
 
 const unsigned char* TSpiHostProcess::ReplyData(std::size_t offset, std::size_t size) const {

@@ -12,6 +12,9 @@ enum class TSpiFault {
     Crashed,   // its host ended: the plug-in faulted, or could not be loaded again
     TimedOut,  // no answer within the time a call may take
     Abandoned, // the caller gave the call up while it waited
+    // Its host broke the channel's rules: a reply to another request, a
+    // question no one asked, data it did not share. The host is ended.
+    BadReply,
 };
 
 // What a call does while it waits for the host.
@@ -76,8 +79,16 @@ private:
     // Waits for the reply event or the host's end, letting messages in when
     // anyone is to be asked about them.
     DWORD AwaitHost(DWORD milliseconds, bool messages) const;
+    // Whether the reply answers the request sent last, as a reply or as the
+    // progress question that the request allows.
+    bool InTurn(bool progressAsked) const;
     bool TakeReplyData();
+    // Whether every range of the reply's data lies in what the host shared.
+    bool ReplyDataShared() const;
     void End();
+    TSpiFault Ended(TSpiFault fault);
+    // A reply whose data cannot be taken as it says.
+    TSpiFault Untaken();
 
     TSharedSection control_;
     TKernelHandle requestReady_;
@@ -85,6 +96,7 @@ private:
     TKernelHandle process_;
     TKernelHandle job_;
     TSpiRequest request_{};
+    std::uint32_t sent_ = 0; // the serial of the last request sent
     TSpiReply reply_{};
     TSharedSection requestData_;
     std::shared_ptr<const TSharedSection> replyData_;

@@ -73,6 +73,7 @@ unsigned char* THostChannel::ReplyData(std::size_t size) {
 }
 
 void THostChannel::Send() {
+    reply_.Serial = request_.Serial;
     reply_.Answer = TSpiAnswer::Done;
     reply_.DataSection = replyDataNew_ ? HandleValue(replyData_.Handle()) : 0;
     replyDataNew_ = false;
@@ -82,6 +83,7 @@ void THostChannel::Send() {
 
 int THostChannel::AskProgress(int numerator, int denominator) {
     TSpiReply question{};
+    question.Serial = request_.Serial;
     question.Answer = TSpiAnswer::Progress;
     question.Numerator = numerator;
     question.Denominator = denominator;
@@ -92,6 +94,8 @@ int THostChannel::AskProgress(int numerator, int denominator) {
     if (!AwaitRequest() || request_.Call != TSpiCall::ProgressAnswer)
         ExitProcess(0);
     const int answer = request_.Number;
+    const std::uint32_t serial = request_.Serial;
     request_ = asked;
+    request_.Serial = serial;
     return answer;
 }
