@@ -1,22 +1,40 @@
-# Sourced: start_xvfb gives this shell a private X display, stop_xvfb ends it.
+# Sourced: start_xvfb [count] gives this shell private X displays (one when
+# not told), listed in tessaline_xvfb_displays, the first in DISPLAY;
+# stop_xvfb ends them all.
+tessaline_xvfb_pids=()
+tessaline_xvfb_displays=()
+
 start_xvfb() {
-    local fdfile
-    fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
-    tessaline_xvfb_pid=$!
-    local n
+    local count=${1:-1} fdfiles=() i n
+    for ((i = 0; i < count; ++i)); do
+        fdfiles+=("$(mktemp)")
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"${fdfiles[i]}" \
+            >/dev/null 2>&1 &
+        tessaline_xvfb_pids+=($!)
+    done
+    local started=0
     for n in $(seq 100); do
-        [[ -s $fdfile ]] && break
+        started=0
+        for ((i = 0; i < count; ++i)); do
+            [[ -s ${fdfiles[i]} ]] && started=$((started + 1))
+        done
+        ((started == count)) && break
         sleep 0.1
     done
-    [[ -s $fdfile ]] || { echo "Xvfb did not start" >&2; rm -f "$fdfile"; return 1; }
-    export DISPLAY=":$(head -n1 "$fdfile")"
-    rm -f "$fdfile"
+    for ((i = 0; i < count; ++i)); do
+        [[ -s ${fdfiles[i]} ]] && tessaline_xvfb_displays+=(":$(head -n1 "${fdfiles[i]}")")
+        rm -f "${fdfiles[i]}"
+    done
+    ((started == count)) || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=${tessaline_xvfb_displays[0]}
 }
 
 stop_xvfb() {
-    [[ -n ${tessaline_xvfb_pid:-} ]] || return 0
-    kill "$tessaline_xvfb_pid" 2>/dev/null || true
-    wait "$tessaline_xvfb_pid" 2>/dev/null || true
-    tessaline_xvfb_pid=
+    local pid
+    for pid in "${tessaline_xvfb_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    tessaline_xvfb_pids=()
+    tessaline_xvfb_displays=()
 }
