@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "sysutils/SysUtils.h"
+#include "UserThread.h"
 #include <algorithm>
 
 namespace {
@@ -115,21 +116,41 @@ void DialogAnswerer::Run(int buttonId, const std::string& caption, int count, in
     done_ = true;
 }
 
+namespace {
+// The position of the popup menu's highlighted item, -1 for none; -2 once
+// the menu has gone.
+int Highlighted(HWND menuWindow) {
+    if (!IsWindow(menuWindow) || !IsWindowVisible(menuWindow))
+        return -2;
+    const auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+    const int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int item = 0; item < count; ++item)
+        if (GetMenuState(menu, item, MF_BYPOSITION) & MF_HILITE)
+            return item;
+    return -1;
+}
+} // namespace
+
+// Each key waits for the one before to show: the menu's loop may take its
+// keys later than they are posted, and a key it takes before its first
+// item is set up moves nothing.
 MenuAnswerer::MenuAnswerer(const std::vector<WPARAM>& keys, int timeoutMs)
     : thread_([this, keys, timeoutMs] {
-          const DWORD start = GetTickCount();
-          while (GetTickCount() - start < static_cast<DWORD>(timeoutMs)) {
-              const std::vector<HWND> menus = ProcessWindows("#32768");
-              if (!menus.empty()) {
-                  opened_ = true;
-                  for (WPARAM key : keys) {
-                      for (HWND menu : menus)
-                          PostMessageA(menu, WM_KEYDOWN, key, 0);
-                      Sleep(50);
-                  }
-                  return;
-              }
-              Sleep(20);
+          HWND menu = nullptr;
+          WaitUntil(
+              [&] {
+                  const std::vector<HWND> menus = ProcessWindows("#32768");
+                  menu = menus.empty() ? nullptr : menus.front();
+                  return menu != nullptr;
+              },
+              timeoutMs);
+          if (!menu)
+              return;
+          opened_ = true;
+          for (WPARAM key : keys) {
+              const int before = Highlighted(menu);
+              PostMessageA(menu, WM_KEYDOWN, key, 0);
+              WaitUntil([&] { return Highlighted(menu) != before; }, timeoutMs);
           }
       }) {}
 
