@@ -86,7 +86,8 @@ public:
     // The thumbnails of files listed before, for a folder listed again.
     TThumbnailCache Thumbnails;
 
-    // The registered external tools; the popup menu's tool items follow them.
+    // The registered external tools, made with the window; the popup menu's
+    // tool items are made anew whenever they change (ToolsChange).
     TToolList* Tools;
     // The popup menu's items from the description; the tool items follow them.
     int FixedPopupCount = 0;

@@ -1,7 +1,6 @@
 #include "ToolInfo.h"
 #include "forms/Application.h"
 #include "sysutils/SysUtils.h"
-#include "ToolList.h"
 
 TToolInfoDialog::TToolInfoDialog(TComponent* owner, TToolList* tools, TToolInfoMode mode,
                                  int tool)

@@ -6,15 +6,14 @@
 #include "stdctrls/Button.h"
 #include "stdctrls/Edit.h"
 #include "stdctrls/Label.h"
-
-class TToolList;
+#include "ToolList.h"
 
 // Whether OK of the tool dialog adds a tool or replaces one.
 enum class TToolInfoMode { Add, Edit };
 
-// One tool's name and command text. OK adds it to the list at the position
-// it is given, or replaces the tool there, the texts it shows at first. It
-// frees itself when it closes.
+// One tool's name and command text: empty for a tool to add, the tool's own
+// for one to edit. OK adds the tool to the list at the position it was
+// given, or replaces the tool there. It frees itself when it closes.
 class TToolInfoDialog : public TForm {
 public:
     TToolInfoDialog(TComponent* owner, TToolList* tools, TToolInfoMode mode, int tool);
