@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "Input.h"
 #include "menus/MainMenu.h"
 #include "menus/PopupMenu.h"
 #include "MessagePump.h"
@@ -116,6 +117,8 @@ TEST(Menu, PopupRunsTheChosenItem) {
     TMenuItem* copy = NewItem(&form, popup->Items(), "画像ｺﾋﾟｰ");
     TObject* clicked = nullptr;
     copy->OnClick = [&](TObject* sender) { clicked = sender; };
+    // The focus coming to the form once the menu is open would close it.
+    ASSERT_TRUE(AwaitForeground(form.Handle()));
     // The menu runs its own loop; a user picks the second item by keyboard.
     MenuAnswerer user({VK_DOWN, VK_DOWN, VK_RETURN});
     popup->Popup(150, 150);
