@@ -156,19 +156,20 @@ bool TSpiHostProcess::Launch() {
         startup.lpAttributeList = inheritance.List();
         started = inheritance.List() &&
                   CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                 CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                 EXTENDED_STARTUPINFO_PRESENT, nullptr,
                                  folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo,
                                  &created);
     }
     if (!started)
         return false;
     process_.reset(created.hProcess);
-    const TKernelHandle thread(created.hThread);
+    CloseHandle(created.hThread);
+    // The host runs at once: one started suspended until it is in the job
+    // would stay so for ever if this program ended in between. Until then,
+    // and where jobs do not nest, it ends when it sees this program gone.
     job_.reset(HostJob());
-    // Where jobs do not nest, the host runs without one and ends with this object only.
     if (job_ && !AssignProcessToJobObject(job_.get(), process_.get()))
         job_.reset();
-    ResumeThread(thread.get());
     return true;
 }
 
