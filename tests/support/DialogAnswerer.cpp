@@ -147,15 +147,25 @@ MenuAnswerer::MenuAnswerer(const std::vector<WPARAM>& keys, int timeoutMs)
           if (!menu)
               return;
           opened_ = true;
+          std::string seen = std::to_string(Highlighted(menu));
           for (WPARAM key : keys) {
               const int before = Highlighted(menu);
               PostMessageA(menu, WM_KEYDOWN, key, 0);
               WaitUntil([&] { return Highlighted(menu) != before; }, timeoutMs);
+              seen += " " + std::to_string(Highlighted(menu));
           }
+          const std::lock_guard<std::mutex> lock(seenLock_);
+          seen_ = seen;
       }) {}
 
 MenuAnswerer::~MenuAnswerer() {
     Wait();
+}
+
+std::string MenuAnswerer::Seen() {
+    Wait();
+    const std::lock_guard<std::mutex> lock(seenLock_);
+    return "highlighted items (-2: the menu gone): " + seen_;
 }
 
 bool MenuAnswerer::Wait() {

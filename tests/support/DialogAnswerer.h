@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,9 +71,13 @@ public:
 
     // Waits for the thread; true when a menu opened in time.
     bool Wait();
+    // Waits for the thread; the item highlighted at first and after each key.
+    std::string Seen();
 
 private:
     std::atomic<bool> opened_{false};
+    std::mutex seenLock_;
+    std::string seen_;
     std::thread thread_;
 };
 

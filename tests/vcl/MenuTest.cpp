@@ -117,11 +117,14 @@ TEST(Menu, PopupRunsTheChosenItem) {
     TMenuItem* copy = NewItem(&form, popup->Items(), "画像ｺﾋﾟｰ");
     TObject* clicked = nullptr;
     copy->OnClick = [&](TObject* sender) { clicked = sender; };
-    // The focus coming to the form once the menu is open would close it.
+    // The focus coming to the form once the menu is open would close it, and
+    // an item under the pointer (where a test before left it) would be the
+    // one the keys move from.
     ASSERT_TRUE(AwaitForeground(form.Handle()));
+    SetCursorPos(0, 0);
     // The menu runs its own loop; a user picks the second item by keyboard.
     MenuAnswerer user({VK_DOWN, VK_DOWN, VK_RETURN});
     popup->Popup(150, 150);
     EXPECT_TRUE(user.Wait());
-    EXPECT_EQ(clicked, copy);
+    EXPECT_EQ(clicked, copy) << user.Seen();
 }
