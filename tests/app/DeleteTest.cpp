@@ -95,7 +95,7 @@ struct Deleting : testing::Test, ScanFixture {
 
     // Right-clicks the selection and picks "ﾌｧｲﾙ削除", the third item, by keyboard.
     void ChooseDeleteFromThePopup() {
-        MenuAnswerer user({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        MenuAnswerer user(MenuAnswerer::Pick(2));
         ClickAt(window->ListView1->Handle(), CentreOf(SelectedCaptions().at(0)), true);
         EXPECT_TRUE(user.Wait());
     }

@@ -56,7 +56,7 @@ struct Listed : testing::Test, ScanFixture {
 
     // Whether a right click there opens the popup menu; a user closes it again.
     bool PopupOpensOnRightClick(POINT point) {
-        MenuAnswerer user({VK_ESCAPE}, 1000);
+        MenuAnswerer user(std::vector<WPARAM>{VK_ESCAPE}, 1000);
         ClickAt(window->ListView1->Handle(), point, true);
         return user.Wait();
     }

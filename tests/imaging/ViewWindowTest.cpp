@@ -202,7 +202,7 @@ TEST_F(Viewers, DoubleClickOnThePictureRestoresTheFittedSize) {
 TEST_F(Viewers, ARightClickOnThePictureOffersTheZoomSteps) {
     TViewWindow* viewer = Open(200, 160);
     // The menu runs its own loop; a user picks "25%" by keyboard.
-    MenuAnswerer user({VK_DOWN, VK_DOWN, VK_RETURN});
+    MenuAnswerer user(MenuAnswerer::Pick(1));
     ClickAt(viewer->Image1->Handle(), POINT{30, 30}, true);
     ASSERT_TRUE(user.Wait());
     // The picked item's command comes once the menu's loop has ended.

@@ -135,7 +135,12 @@ int Highlighted(HWND menuWindow) {
 // keys later than they are posted, and a key it takes before its first
 // item is set up moves nothing.
 MenuAnswerer::MenuAnswerer(const std::vector<WPARAM>& keys, int timeoutMs)
-    : thread_([this, keys, timeoutMs] {
+    : MenuAnswerer(-1, keys, timeoutMs) {}
+
+MenuAnswerer::MenuAnswerer(Pick pick, int timeoutMs) : MenuAnswerer(pick.Item, {}, timeoutMs) {}
+
+MenuAnswerer::MenuAnswerer(int item, const std::vector<WPARAM>& keys, int timeoutMs)
+    : thread_([this, item, keys, timeoutMs] {
           HWND menu = nullptr;
           WaitUntil(
               [&] {
@@ -148,12 +153,24 @@ MenuAnswerer::MenuAnswerer(const std::vector<WPARAM>& keys, int timeoutMs)
               return;
           opened_ = true;
           std::string seen = std::to_string(Highlighted(menu));
-          for (WPARAM key : keys) {
+          const auto press = [&](WPARAM key) {
               const int before = Highlighted(menu);
               PostMessageA(menu, WM_KEYDOWN, key, 0);
               WaitUntil([&] { return Highlighted(menu) != before; }, timeoutMs);
               seen += " " + std::to_string(Highlighted(menu));
-          }
+          };
+          for (WPARAM key : keys)
+              press(key);
+          // Down from wherever the menu starts (it may start on its first
+          // item), at most once round it.
+          const auto items = static_cast<int>(
+              GetMenuItemCount(reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0))));
+          for (int step = 0; item >= 0 && step <= items && Highlighted(menu) >= -1 &&
+                             Highlighted(menu) != item;
+               ++step)
+              press(VK_DOWN);
+          if (item >= 0)
+              press(VK_RETURN);
           const std::lock_guard<std::mutex> lock(seenLock_);
           seen_ = seen;
       }) {}

@@ -65,6 +65,13 @@ private:
 class MenuAnswerer {
 public:
     explicit MenuAnswerer(const std::vector<WPARAM>& keys, int timeoutMs = 4000);
+    // The item at a position (separators counted), which the menu's user
+    // picks by keyboard: Down until it is highlighted, then Enter.
+    struct Pick {
+        explicit Pick(int item) : Item(item) {}
+        int Item;
+    };
+    explicit MenuAnswerer(Pick pick, int timeoutMs = 4000);
     MenuAnswerer(const MenuAnswerer&) = delete;
     MenuAnswerer& operator=(const MenuAnswerer&) = delete;
     ~MenuAnswerer();
@@ -75,6 +82,8 @@ public:
     std::string Seen();
 
 private:
+    MenuAnswerer(int item, const std::vector<WPARAM>& keys, int timeoutMs);
+
     std::atomic<bool> opened_{false};
     std::mutex seenLock_;
     std::string seen_;

@@ -123,7 +123,7 @@ TEST(Menu, PopupRunsTheChosenItem) {
     ASSERT_TRUE(AwaitForeground(form.Handle()));
     SetCursorPos(0, 0);
     // The menu runs its own loop; a user picks the second item by keyboard.
-    MenuAnswerer user({VK_DOWN, VK_DOWN, VK_RETURN});
+    MenuAnswerer user(MenuAnswerer::Pick(1));
     popup->Popup(150, 150);
     EXPECT_TRUE(user.Wait());
     EXPECT_EQ(clicked, copy) << user.Seen();
