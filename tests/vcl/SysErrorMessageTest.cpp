@@ -4,13 +4,12 @@
 
 TEST(SysErrorMessage, IsTheSystemsTextWithoutItsEnd) {
     for (DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT}) {
-        char* raw = nullptr;
-        const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                                                FORMAT_MESSAGE_FROM_SYSTEM |
-                                                FORMAT_MESSAGE_IGNORE_INSERTS,
-                                            nullptr, code, 0, reinterpret_cast<char*>(&raw), 0,
-                                            nullptr);
-        const std::string system(raw ? raw : "", length);
+        wchar_t* raw = nullptr;
+        const DWORD length =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+        const std::string system = WideToText(std::wstring(raw ? raw : L"", length));
         LocalFree(raw);
         const std::string text = SysErrorMessage(code);
         SCOPED_TRACE(system);

@@ -11,67 +11,87 @@ std::string IntToStr(long long value) {
 }
 
 std::string SysErrorMessage(DWORD code) {
-    char* buffer = nullptr;
-    const DWORD length = FormatMessageA(
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text(buffer ? buffer : "", length);
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", length);
     LocalFree(buffer);
     // Blanks, control characters and full stops go from the end, the
-    // Japanese full stop too; the last character may take two bytes.
-    for (;;) {
-        const char* last = CharPrevA(text.c_str(), text.c_str() + text.size());
-        const std::string end(last, text.c_str() + text.size());
-        if (end != "。" && (end.size() != 1 || (static_cast<unsigned char>(end[0]) > ' ' &&
-                                                  end[0] != '.')))
-            return text;
-        text.resize(static_cast<size_t>(last - text.c_str()));
-    }
+    // Japanese full stop too.
+    while (!text.empty() &&
+           (text.back() <= L' ' || text.back() == L'.' || text.back() == L'\u3002'))
+        text.pop_back();
+    return WideToText(text);
 }
 
 namespace {
-// The text in the ANSI code page without best-fit look-alikes; usedDefault
-// tells whether a character had to be replaced by the default character.
-std::string NoBestFitAnsi(const std::wstring& wide, BOOL& usedDefault) {
+// The code page of the program's own texts.
+const UINT TextCodePage = 932;
+
+std::wstring ToWide(UINT codePage, const std::string& text) {
+    if (text.empty())
+        return L"";
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0)
+        MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), size);
+    return wide;
+}
+
+// The text in a code page without best-fit look-alikes; usedDefault tells
+// whether a character had to be replaced by the default character.
+std::string NoBestFit(UINT codePage, const std::wstring& wide, BOOL& usedDefault) {
     usedDefault = FALSE;
     if (wide.empty())
         return "";
     const int length = static_cast<int>(wide.size());
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr,
-                                         0, nullptr, &usedDefault);
-    std::string ansi(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), length,
+                                         nullptr, 0, nullptr, &usedDefault);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
     if (size > 0)
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, ansi.data(), size,
-                            nullptr, &usedDefault);
+        WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), length, narrow.data(),
+                            size, nullptr, &usedDefault);
     else
         usedDefault = TRUE;
-    return ansi;
+    return narrow;
+}
+
+bool Exact(UINT codePage, const std::wstring& wide, std::string& narrow) {
+    BOOL usedDefault = FALSE;
+    std::string converted = NoBestFit(codePage, wide, usedDefault);
+    // The way back must give the same characters: a code page may map two
+    // wide characters to one byte sequence.
+    if (usedDefault || ToWide(codePage, converted) != wide)
+        return false;
+    narrow = std::move(converted);
+    return true;
 }
 } // namespace
 
-bool ExactAnsi(const std::wstring& wide, std::string& ansi) {
+std::wstring TextToWide(const std::string& text) {
+    return ToWide(TextCodePage, text);
+}
+
+std::string WideToText(const std::wstring& wide) {
     BOOL usedDefault = FALSE;
-    std::string converted = NoBestFitAnsi(wide, usedDefault);
-    // The way back must give the same characters: a code page may map two
-    // wide characters to one byte sequence.
-    if (usedDefault || AnsiToWide(converted) != wide)
-        return false;
-    ansi = std::move(converted);
-    return true;
+    return NoBestFit(TextCodePage, wide, usedDefault);
+}
+
+bool ExactText(const std::wstring& wide, std::string& text) {
+    return Exact(TextCodePage, wide, text);
+}
+
+bool ExactAnsi(const std::wstring& wide, std::string& ansi) {
+    return Exact(CP_ACP, wide, ansi);
 }
 
 std::wstring AnsiToWide(const std::string& ansi) {
-    if (ansi.empty())
-        return L"";
-    const int length = static_cast<int>(ansi.size());
-    const int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, wide.data(), size);
-    return wide;
+    return ToWide(CP_ACP, ansi);
 }
 
 std::string AnsiForDisplay(const std::wstring& wide) {
     BOOL usedDefault = FALSE;
-    return NoBestFitAnsi(wide, usedDefault);
+    return NoBestFit(CP_ACP, wide, usedDefault);
 }

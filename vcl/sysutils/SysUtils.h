@@ -14,10 +14,21 @@ std::string IntToStr(long long value);
 // blanks, control characters and full stops at its end.
 std::string SysErrorMessage(DWORD code);
 
-// Names come from the shell in wide characters; the ANSI code page holds only
-// some of them. A name's ANSI form is used only where it names exactly the
-// same thing: no default character, never a best-fit look-alike ("café" is not
-// "cafe", which may be another file).
+// The program's own texts are Shift-JIS, whatever the system's ANSI code
+// page: windows, the registry and the system take them wide, converted here
+// and nowhere else.
+std::wstring TextToWide(const std::string& text);
+// A wide text as the program's text: "?" for each character Shift-JIS lacks.
+// For people to read, never a name to act on.
+std::string WideToText(const std::wstring& wide);
+// The exact Shift-JIS form of a wide text; false when it has none.
+bool ExactText(const std::wstring& wide, std::string& text);
+
+// Names come from the shell in wide characters; plug-ins take them in the
+// system's ANSI code page, which holds only some of them. A name's ANSI form
+// is used only where it names exactly the same thing: no default character,
+// never a best-fit look-alike ("café" is not "cafe", which may be another
+// file).
 
 // The exact ANSI form of a wide text; false when it has none.
 bool ExactAnsi(const std::wstring& wide, std::string& ansi);
