@@ -32,7 +32,7 @@ TEntryMasks::TEntryMasks(const std::string& entryText) {
         const std::string mask = Trimmed(entryText.substr(start, end - start));
         // An empty mask (a stray ";") stands for nothing.
         if (!mask.empty())
-            keys_.push_back(ExtensionKey(AnsiToWide(mask)));
+            keys_.push_back(ExtensionKey(TextToWide(mask)));
         if (end == std::string::npos)
             return;
         start = end + 1;

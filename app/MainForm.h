@@ -153,7 +153,7 @@ private:
     // What a listing could not read, for the box at its end.
     struct TUnreadable {
         std::vector<std::wstring> Files;  // a line for each: its exact name and why
-        std::vector<std::string> Plugins; // plug-ins given up, and what they left unread
+        std::vector<std::wstring> Plugins; // plug-ins given up, and what they left unread
     };
     // Lists the folder's files of one filter entry; what could not be read
     // goes to unreadable.
@@ -163,11 +163,11 @@ private:
     // One box names the folder once, then each file with a short reason, then
     // the plug-ins that a listing gave up.
     void ReportUnreadable(const std::wstring& folder, const std::vector<std::wstring>& unreadable,
-                          const std::vector<std::string>& plugins = {});
+                          const std::vector<std::wstring>& plugins = {});
     // The same box under another heading.
     void ReportFiles(const std::string& heading, const std::wstring& folder,
                      const std::vector<std::wstring>& files,
-                     const std::vector<std::string>& plugins = {});
+                     const std::vector<std::wstring>& plugins = {});
     // LoadPicture into a picture that may stay where the plug-in decoded it.
     bool LoadPicture(TSpi* spi, TFilePicture& picture, TSpi::PictureInfo* info,
                      const std::wstring& path, const std::string& entryText);

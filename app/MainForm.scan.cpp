@@ -73,10 +73,10 @@ public:
             return known->second;
         const TItemIdList full(ILCombine(listing.FolderList(), item),
                                TItemIdListDeleter{&listing.Allocator()});
-        SHFILEINFOA type{};
-        SHGetFileInfoA(reinterpret_cast<const char*>(full.get()), 0, &type, sizeof type,
+        SHFILEINFOW type{};
+        SHGetFileInfoW(reinterpret_cast<const wchar_t*>(full.get()), 0, &type, sizeof type,
                        SHGFI_TYPENAME | SHGFI_PIDL);
-        return names_[extension] = type.szTypeName;
+        return names_[extension] = WideToText(type.szTypeName);
     }
 
 private:
@@ -115,7 +115,7 @@ std::string TMainWindow::ShortReason(const Exception& error) {
 }
 
 std::wstring TMainWindow::UnreadableLine(const std::wstring& path, const std::string& reason) {
-    return path.substr(path.find_last_of(L'\\') + 1) + L": " + AnsiToWide(reason);
+    return path.substr(path.find_last_of(L'\\') + 1) + L": " + TextToWide(reason);
 }
 
 std::string TMainWindow::NotDecodedReason(const TSpi& spi, const std::wstring& path) {
@@ -150,7 +150,8 @@ void DrawUnreadable(TBitmap& cell, HFONT font) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(120, 0, 0));
     HGDIOBJ previousFont = SelectObject(dc, font);
-    DrawTextA(dc, "読み込めません", -1, &caption, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, TextToWide("読み込めません").c_str(), -1, &caption,
+              DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, previousFont);
 }
 } // namespace
@@ -230,24 +231,24 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
 // the plug-ins that a listing gave up.
 void TMainWindow::ReportUnreadable(const std::wstring& folder,
                                    const std::vector<std::wstring>& unreadable,
-                                   const std::vector<std::string>& plugins) {
+                                   const std::vector<std::wstring>& plugins) {
     ReportFiles("次のファイルは画像として読み込めませんでした。", folder, unreadable, plugins);
 }
 
 void TMainWindow::ReportFiles(const std::string& heading, const std::wstring& folder,
                               const std::vector<std::wstring>& unreadable,
-                              const std::vector<std::string>& plugins) {
+                              const std::vector<std::wstring>& plugins) {
     if (unreadable.empty() && plugins.empty())
         return;
-    std::wstring text = AnsiToWide(heading + "\nフォルダー: ") + folder + L"\n";
+    std::wstring text = TextToWide(heading + "\nフォルダー: ") + folder + L"\n";
     const size_t shown = std::min<size_t>(unreadable.size(), 20);
     for (size_t i = 0; i < shown; ++i)
         text += L"\n" + unreadable[i];
     if (unreadable.size() > shown)
-        text += AnsiToWide("\nほか " + IntToStr(static_cast<long long>(unreadable.size() - shown)) +
+        text += TextToWide("\nほか " + IntToStr(static_cast<long long>(unreadable.size() - shown)) +
                            " 件");
-    for (const std::string& plugin : plugins)
-        text += L"\n\n" + AnsiToWide(plugin);
+    for (const std::wstring& plugin : plugins)
+        text += L"\n\n" + plugin;
     Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
 }
 
@@ -383,10 +384,12 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             break;
     }
     if (faults.NotAsked() > 0)
+        // The plug-in's name is in the system's code page, as it was loaded.
         unreadable.Plugins.push_back(
-            pluginFile + (Spi1->PluginLoaded() ? " は続けて異常終了したため" : " を読み込めないため") +
-            "、残りの " + IntToStr(static_cast<long long>(faults.NotAsked())) +
-            " 件のファイルを読み込みませんでした。");
+            AnsiToWide(pluginFile) +
+            TextToWide(std::string(Spi1->PluginLoaded() ? " は続けて異常終了したため" : " を読み込めないため") +
+                       "、残りの " + IntToStr(static_cast<long long>(faults.NotAsked())) +
+                       " 件のファイルを読み込みませんでした。"));
 }
 
 bool TMainWindow::ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info,

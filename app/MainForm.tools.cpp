@@ -56,7 +56,7 @@ void TMainWindow::ToolMenuClick(TObject* sender) {
     std::vector<std::wstring> paths;
     GetSelectedPaths(paths);
     for (const std::wstring& path : paths)
-        if (const DWORD error = StartProgram(AnsiToWide(command) + L" \"" + path + L"\""))
+        if (const DWORD error = StartProgram(TextToWide(command) + L" \"" + path + L"\""))
             ShowMessage("ﾂｰﾙ " + ProgramOf(command) + " を起動できません。\n" +
                         SysErrorMessage(error));
 }

@@ -79,7 +79,7 @@ TListItem* AddItem(TMainWindow& window, const std::string& path, const std::stri
     TListItem* item = nullptr;
     Timed(times.insert, [&] { item = window.ListView1->AddItem(); });
     // A listing has the exact name in wide characters from the shell.
-    const std::wstring name = AnsiToWide(NameOf(path));
+    const std::wstring name = TextToWide(NameOf(path));
     Timed(times.caption, [&] { item->SetCaption(name); });
     Timed(times.subItems, [&] {
         for (const std::string& text : texts)
@@ -201,7 +201,7 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
         const TDecoded decoded(info, pixels);
         if (result != SPI_SUCCESS || !decoded.valid)
             continue;
-        const std::wstring widePath = AnsiToWide(path);
+        const std::wstring widePath = TextToWide(path);
         TSpiPicture rows;
         Timed(times.hosted, [&] {
             result = host.Preview(widePath, rows);

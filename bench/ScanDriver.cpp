@@ -47,7 +47,7 @@ TTreeNode* TScanDriver::FindNode(const std::string& folder) {
         window_->DriveComboEx1->SetDrive(drive);
         window_->DriveComboEx1Change(nullptr);
     }
-    return tree.FindFolder(AnsiToWide(folder));
+    return tree.FindFolder(TextToWide(folder));
 }
 
 double TScanDriver::Select(const std::string& folder) {

@@ -11,7 +11,7 @@ void TViewWindow::ShowPicture(TBitmap& picture, const std::wstring& caption) {
     Image1->SetBounds(Image1->Left(), Image1->Top(), PictureWidth, PictureHeight);
     Image1->TakePicture(picture);
     SetCaption(caption);
-    SetWindowLongA(Handle(), GWL_HWNDPARENT, 0);
+    SetWindowLongW(Handle(), GWL_HWNDPARENT, 0);
     Show();
 }
 
@@ -21,10 +21,10 @@ void TViewWindow::ShowPicture(TBitmap& picture, const std::wstring& caption) {
 // tens of milliseconds.
 void TViewWindow::FitWindow() {
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, GetWindowLongA(Handle(), GWL_STYLE) & ~(WS_HSCROLL | WS_VSCROLL),
-                       FALSE, GetWindowLongA(Handle(), GWL_EXSTYLE));
+    AdjustWindowRectEx(&frame, GetWindowLongW(Handle(), GWL_STYLE) & ~(WS_HSCROLL | WS_VSCROLL),
+                       FALSE, GetWindowLongW(Handle(), GWL_EXSTYLE));
     RECT workArea{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     const int limitWidth = workArea.right - workArea.left;
     const int limitHeight = workArea.bottom - workArea.top;
     int width = frame.right - frame.left + Image1->Width();

@@ -4,7 +4,7 @@
 #include "Shell.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
-#include <cstring>
+#include <cwchar>
 #include <cstdlib>
 
 namespace {
@@ -18,10 +18,10 @@ char LetterOf(INT_PTR data) {
 } // namespace
 
 TDriveComboEx::TDriveComboEx(TComponent* owner) : TDriveComboBox(owner) {
-    char directory[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, directory);
+    wchar_t directory[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, directory);
     // A network path has no drive letter.
-    drive_ = directory[0] == '\\' ? 0 : directory[0];
+    drive_ = directory[0] == L'\\' ? 0 : static_cast<char>(directory[0]);
     ChangeItemHeight();
 }
 
@@ -44,12 +44,12 @@ void TDriveComboEx::BuildList() {
     TShellSession shell;
     if (!shell.Open())
         return;
-    char drives[128] = "";
-    if (GetLogicalDriveStringsA(sizeof drives, drives) == 0)
+    wchar_t drives[128] = L"";
+    if (GetLogicalDriveStringsW(128, drives) == 0)
         return;
     Clear();
-    for (const char* root = drives; *root; root += std::strlen(root) + 1)
-        AddItem(GetDisplayName(shell.Desktop.Get(), nullptr, root),
+    for (const wchar_t* root = drives; *root; root += wcslen(root) + 1)
+        AddItem(GetDisplayName(shell.Desktop.Get(), nullptr, WideToText(root)),
                 static_cast<unsigned char>(root[0]));
 }
 
@@ -58,10 +58,9 @@ std::string TDriveComboEx::GetDisplayName(IShellFolder* folder, ITEMIDLIST*,
     TComPtr<IMalloc> allocator;
     if (FAILED(SHGetMalloc(allocator.Out())))
         return "";
-    TItemIdList drive = ParsePath(*folder, AnsiToWide(rootPath), nullptr, *allocator.Get());
-    // The list's texts are ANSI; a drive's name is only shown, never acted on.
-    return drive ? AnsiForDisplay(
-                       DisplayNameOf(*folder, drive.get(), SHGDN_INFOLDER, *allocator.Get()))
+    TItemIdList drive = ParsePath(*folder, TextToWide(rootPath), nullptr, *allocator.Get());
+    // A drive's name is only shown, never acted on.
+    return drive ? WideToText(DisplayNameOf(*folder, drive.get(), SHGDN_INFOLDER, *allocator.Get()))
                  : "";
 }
 
@@ -94,10 +93,10 @@ void TDriveComboEx::Click() {
 }
 
 void TDriveComboEx::DrawItem(int index, const TRect& rect, TOwnerDrawState) {
-    char root[4] = "a:\\";
-    root[0] = static_cast<char>(ItemData(index));
-    SHFILEINFOA info{};
-    SHGetFileInfoA(root, 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON);
+    wchar_t root[4] = L"a:\\";
+    root[0] = static_cast<wchar_t>(ItemData(index));
+    SHFILEINFOW info{};
+    SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON);
     if (!info.hIcon)
         MessageBeep(MB_OK);
     RECT box = rect.ToRECT();
@@ -108,8 +107,7 @@ void TDriveComboEx::DrawItem(int index, const TRect& rect, TOwnerDrawState) {
         DestroyIcon(info.hIcon);
     }
     box.left = kTextLeft;
-    const std::string text = Items(index);
-    DrawTextA(ItemDC(), text.c_str(), -1, &box, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    DrawItemText(index, box);
 }
 
 namespace DriveComboEx {

@@ -44,9 +44,9 @@ void TFolderTree::InitFolderTree() {
     if (!HandleAllocated())
         return;
     if (drive_ == 0) {
-        char windows[MAX_PATH] = "";
-        GetWindowsDirectoryA(windows, MAX_PATH);
-        drive_ = windows[0];
+        wchar_t windows[MAX_PATH] = L"";
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        drive_ = static_cast<char>(windows[0]);
     }
     const std::wstring root{static_cast<wchar_t>(drive_), L':', L'\\'};
     const TUpdateBatch batch(*this);
@@ -139,11 +139,11 @@ std::wstring TFolderTree::GetFolderName(IShellFolder* folder, const ITEMIDLIST* 
 }
 
 void TFolderTree::SetNomalandSelectedIcon(TTreeNode* node, const ITEMIDLIST* item) {
-    SHFILEINFOA info{};
-    const auto path = reinterpret_cast<const char*>(item);
-    SHGetFileInfoA(path, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON);
+    SHFILEINFOW info{};
+    const auto path = reinterpret_cast<const wchar_t*>(item);
+    SHGetFileInfoW(path, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON);
     node->SetImageIndex(info.iIcon);
-    SHGetFileInfoA(path, 0, &info, sizeof info,
+    SHGetFileInfoW(path, 0, &info, sizeof info,
                    SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON | SHGFI_OPENICON);
     node->SetSelectedIndex(info.iIcon);
 }

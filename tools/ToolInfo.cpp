@@ -26,9 +26,9 @@ void TToolInfoDialog::btn_refClick(TObject*) {
     const std::wstring bareName = path.substr(path.find_last_of(L"\\:") + 1);
     std::string ansiPath;
     std::string ansiName;
-    // The command text names the program in the ANSI code page: only a
-    // name that stays exactly that file's may go into it.
-    if (!ExactAnsi(path, ansiPath) || !ExactAnsi(bareName, ansiName)) {
+    // The command text names the program in Shift-JIS: only a name that
+    // stays exactly that file's may go into it.
+    if (!ExactText(path, ansiPath) || !ExactText(bareName, ansiName)) {
         Application->MessageBox("このﾌｧｲﾙの名前には Shift-JIS で表せない文字があるため、"
                                 "ﾂｰﾙとして登録できません。",
                                 Application->Title(), MB_OK | MB_ICONWARNING);

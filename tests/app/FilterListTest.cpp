@@ -144,7 +144,7 @@ TEST(FilterEntry, FilesBelongToTheEntriesOfTheirExtensionKey) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(EntryMatches(c.entry, c.file), c.matches)
-            << c.entry << " / " << AnsiForDisplay(c.file);
+            << c.entry << " / " << WideToText(c.file);
     EXPECT_EQ(EntryExtension(L"*.jpg;*.jpeg"), L".JPEG");
     EXPECT_EQ(EntryExtension(L"全ての画像ﾌｧｲﾙ"), L"");
     EXPECT_EQ(ExtensionKey(L"photo.Jpe"), L".JPG");

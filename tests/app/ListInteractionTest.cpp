@@ -279,9 +279,9 @@ TEST_F(Listed, SelectedPathsComeInListOrder) {
               static_cast<int>(2 * (pictures.size() + 1) + 5 + 5 + 2));
     EXPECT_EQ(window->GetSelectedPaths(paths), static_cast<int>(2 * (pictures.size() + 1) + 12));
     ASSERT_EQ(paths.size(), 4u);
-    EXPECT_EQ(paths[0], AnsiToWide(pictures + "\\a.dat"));
-    EXPECT_EQ(paths[1], AnsiToWide(pictures + "\\c.dat"));
-    EXPECT_EQ(paths[3], AnsiToWide(pictures + "\\c.dat"));
+    EXPECT_EQ(paths[0], TextToWide(pictures + "\\a.dat"));
+    EXPECT_EQ(paths[1], TextToWide(pictures + "\\c.dat"));
+    EXPECT_EQ(paths[3], TextToWide(pictures + "\\c.dat"));
 }
 
 TEST_F(Listed, FilesInADrivesRootHaveOneBackslash) {

@@ -54,7 +54,7 @@ struct Commands : testing::Test, ScanFixture {
 
     static COLORREF Shown(TViewWindow& viewer) { return viewer.Image1->Picture().Pixel(0, 0); }
 
-    std::wstring PathOf(const std::wstring& name) { return AnsiToWide(pictures) + L"\\" + name; }
+    std::wstring PathOf(const std::wstring& name) { return TextToWide(pictures) + L"\\" + name; }
 };
 } // namespace
 

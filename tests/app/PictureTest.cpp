@@ -65,7 +65,7 @@ TEST_F(PictureFixture, EveryHeaderKindIsReadInItsOwnLayout) {
         SCOPED_TRACE(c.name);
         TSpi::PictureInfo read{};
         ASSERT_TRUE(window.LoadPicture(window.Spi1, &bitmap, &read,
-                                       BitmapFile(AnsiToWide(c.name), c.header, c.bits), "*.BMP"));
+                                       BitmapFile(TextToWide(c.name), c.header, c.bits), "*.BMP"));
         EXPECT_EQ(read.width, 7);
         EXPECT_EQ(read.height, 5);
         EXPECT_EQ(read.colorDepth, c.bits);
@@ -99,7 +99,7 @@ TEST_F(PictureFixture, OnlyTheExactBitmapEntryReadsDirectly) {
     EXPECT_EQ(info.colorDepth, 24);
     const std::vector<std::string> log = plugin.Log();
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[2], "GetPictureInfo " + AnsiForDisplay(path) + " 0 0");
+    EXPECT_EQ(log[2], "GetPictureInfo " + WideToText(path) + " 0 0");
 }
 
 TEST_F(PictureFixture, PictureThatItsPluginCannotDescribeDescribesItself) {

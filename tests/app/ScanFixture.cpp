@@ -69,7 +69,7 @@ void ScanFixture::ChooseEntry(const std::string& text) {
 }
 
 TTreeNode* ScanFixture::Select(const std::string& folder) {
-    return Select(AnsiToWide(folder));
+    return Select(TextToWide(folder));
 }
 
 TTreeNode* ScanFixture::Select(const std::wstring& folder) {

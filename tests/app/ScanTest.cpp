@@ -323,15 +323,14 @@ TEST_F(Scan, NamesTheCodePageLacksAreListedShownAndReadExactly) {
         int row = 0;
         while (row < 6 && window->ListView1->Items(row)->WideCaption() != file.name)
             ++row;
-        ASSERT_LT(row, 6) << AnsiForDisplay(file.name);
+        ASSERT_LT(row, 6) << WideToText(file.name);
         const TListItem* item = window->ListView1->Items(row);
         EXPECT_EQ(RowText(row), file.name);
         EXPECT_EQ(item->SubItem(1), std::to_string(SizeOf(paths[file.name])));
         EXPECT_EQ(item->SubItem(3),
                   std::to_string(file.width) + " * " + std::to_string(file.height))
-            << AnsiForDisplay(file.name);
-        EXPECT_EQ(ThumbnailPixel(item->ImageIndex(), 48, 48), file.color)
-            << AnsiForDisplay(file.name);
+            << WideToText(file.name);
+        EXPECT_EQ(ThumbnailPixel(item->ImageIndex(), 48, 48), file.color) << WideToText(file.name);
     }
     const std::vector<std::string> log = plugin.Log();
     ASSERT_EQ(log.size(), 3u);

@@ -156,7 +156,7 @@ struct Thumbnails : testing::Test, ScanFixture {
         TBitmap picture;
         TSpi::PictureInfo info{};
         EXPECT_TRUE(
-            window->LoadPicture(&spi, &picture, &info, AnsiToWide(pictures + "\\" + name), "*.dat"))
+            window->LoadPicture(&spi, &picture, &info, TextToWide(pictures + "\\" + name), "*.dat"))
             << name;
         TBitmap cell;
         cell.SetSize(window->ImageList1->Width(), window->ImageList1->Height());

@@ -54,7 +54,7 @@ TEST_F(ToolRun, EachSelectedFileStartsTheToolOnceInListOrderAsOneExactArgument) 
     ASSERT_NO_FATAL_FAILURE(ListFiles(names));
     SelectRows({3, 0, 2, 1});
     RunTool("\"" + tool + "\" --option");
-    const std::wstring folder = AnsiToWide(pictures) + L"\\";
+    const std::wstring folder = TextToWide(pictures) + L"\\";
     EXPECT_EQ(Runs(4), (std::vector<std::vector<std::wstring>>{
                            {L"--option", folder + L"a &^%PATH% !.dat"},
                            {L"--option", folder + L"b plain.dat"},
@@ -64,8 +64,8 @@ TEST_F(ToolRun, EachSelectedFileStartsTheToolOnceInListOrderAsOneExactArgument) 
 
 TEST_F(ToolRun, AFileInADrivesRootIsNamedWithOneBackslash) {
     const std::string root = temp.Path().substr(0, 3);
-    const std::wstring file = AnsiToWide(root) + L"tessaline-tool-" +
-                              std::to_wstring(GetCurrentProcessId()) + L".dat";
+    const std::wstring file =
+        TextToWide(root) + L"tessaline-tool-" + std::to_wstring(GetCurrentProcessId()) + L".dat";
     Plugin("any.spi", {{"filter", "*.dat"}});
     HANDLE made = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(made, INVALID_HANDLE_VALUE);
@@ -78,10 +78,10 @@ TEST_F(ToolRun, AFileInADrivesRootIsNamedWithOneBackslash) {
     } remove{file};
     MakeWindow();
     ChooseEntry("*.dat");
-    ASSERT_NE(Select(AnsiToWide(root)), nullptr);
+    ASSERT_NE(Select(TextToWide(root)), nullptr);
     int row = -1;
     for (int i = 0; i < window->ListView1->ItemCount(); ++i)
-        if (AnsiToWide(root) + window->ListView1->Items(i)->WideCaption() == file)
+        if (TextToWide(root) + window->ListView1->Items(i)->WideCaption() == file)
             row = i;
     ASSERT_GE(row, 0);
     SelectRows({row});

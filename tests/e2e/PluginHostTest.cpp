@@ -18,7 +18,7 @@ TEST_F(ProgramFixture, APluginThatOverrunsItsBufferAtStartUpIsLeftOutAndTheProgr
     for (LRESULT i = 0; i < SendMessageA(filter, CB_GETCOUNT, 0, 0); ++i) {
         wchar_t text[256] = L"";
         SendMessageW(filter, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        entries.push_back(AnsiForDisplay(text));
+        entries.push_back(WideToText(text));
     }
     ASSERT_EQ(entries.size(), 3u) << "the bitmaps, the bundled plug-in and all types";
     EXPECT_EQ(entries[0], "*.BMP");

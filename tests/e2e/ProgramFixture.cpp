@@ -82,7 +82,7 @@ std::vector<Descendant> OpenDescendants(DWORD root) {
                 tree.push_back(process.th32ProcessID);
                 if (HANDLE opened = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
                                                 process.th32ProcessID))
-                    found.push_back({opened, process.th32ProcessID, AnsiForDisplay(process.szExeFile)});
+                    found.push_back({opened, process.th32ProcessID, WideToText(process.szExeFile)});
             }
     return found;
 }
@@ -203,7 +203,7 @@ std::string ProgramFixture::TreeItemText(HWND tree, HTREEITEM item) {
     SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.Address()));
     wchar_t text[256] = L"";
     memory.Read(sizeof(TVITEMW), text, sizeof text - sizeof(wchar_t));
-    return AnsiForDisplay(text);
+    return WideToText(text);
 }
 
 std::vector<std::pair<HTREEITEM, std::string>> ProgramFixture::TreeChildren(HWND tree,
@@ -396,7 +396,7 @@ std::string ProgramFixture::ListItemText(HWND list, int index) {
     memory.Write(0, &query, sizeof query);
     SendMessageW(list, LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(memory.Address()));
     memory.Read(0, &query, sizeof query);
-    return AnsiForDisplay(query.text);
+    return WideToText(query.text);
 }
 
 RECT ProgramFixture::ListItemRect(HWND list, int index, int part) {

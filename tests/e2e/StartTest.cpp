@@ -3,6 +3,7 @@
 #include "Input.h"
 #include "MessagePump.h"
 #include "ProgramFixture.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -34,8 +35,7 @@ TEST_F(ProgramFixture, MainWindowShowsWhatAUserExpects) {
     SendMessageW(driveList, CB_GETLBTEXT, SendMessageA(driveList, CB_GETCURSEL, 0, 0),
                  reinterpret_cast<LPARAM>(selected));
     const std::string startDrive = start.Path().substr(0, 2);
-    EXPECT_NE(AnsiForDisplay(selected).find(startDrive), std::string::npos)
-        << AnsiForDisplay(selected);
+    EXPECT_NE(WideToText(selected).find(startDrive), std::string::npos) << WideToText(selected);
 
     // The tree shows the start drive's folders, in the system's word order.
     HWND tree = Tree();
@@ -69,7 +69,7 @@ TEST_F(ProgramFixture, MenusOpenAboutShowsTheVersionAndExitEndsTheProgram) {
     ASSERT_TRUE(AwaitState(
         "the about box",
         [&] {
-            about = FindWindowA("#32770", "ﾊﾞｰｼﾞｮﾝ情報");
+            about = FindWindowW(L"#32770", TextToWide("ﾊﾞｰｼﾞｮﾝ情報").c_str());
             return about != nullptr;
         },
         [] { return "\"" + WindowText(GetForegroundWindow()) + "\" in front"; }));
@@ -83,7 +83,7 @@ TEST_F(ProgramFixture, MenusOpenAboutShowsTheVersionAndExitEndsTheProgram) {
     ASSERT_NE(text, nullptr);
     wchar_t message[128] = L"";
     GetWindowTextW(text, message, 128);
-    EXPECT_EQ(AnsiForDisplay(message), "Tessaline Ver 1.30\nCopyright (C) 2026 Zelk");
+    EXPECT_EQ(WideToText(message), "Tessaline Ver 1.30\nCopyright (C) 2026 Zelk");
     Screenshot("about-box", about);
     SendMessageA(about, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(AwaitState(

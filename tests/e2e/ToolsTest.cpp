@@ -88,7 +88,7 @@ TEST_F(ProgramFixture, AToolRegisteredThroughTheDialogsRunsOnTheSelectedFilesAft
     HWND open = ProgramWindow("#32770", process.dwProcessId);
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(AwaitTyping(open));
-    UserType(AnsiToWide(tool));
+    UserType(TextToWide(tool));
     PressKey(VK_RETURN);
     ASSERT_TRUE(AwaitGone(open));
     EXPECT_TRUE(AwaitEditText(FindChild(info, "Edit", "", 0), "argvlog.exe"));
@@ -127,6 +127,6 @@ TEST_F(ProgramFixture, AToolRegisteredThroughTheDialogsRunsOnTheSelectedFilesAft
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(runs[i].size(), 2u) << "the program and one argument";
-        EXPECT_EQ(runs[i][1], AnsiToWide(pictures + "\\" + ListItemText(list, i)));
+        EXPECT_EQ(runs[i][1], TextToWide(pictures + "\\" + ListItemText(list, i)));
     }
 }

@@ -61,9 +61,11 @@ struct Viewers : ProgramFixture {
             [&] { return text(ClientSize(window)); });
     }
 
+    // The caption as the window's own procedure gives it, which is what it
+    // paints: the system's copy of the text may hold more than the window does.
     static std::wstring Caption(HWND window) {
         wchar_t caption[MAX_PATH] = L"";
-        GetWindowTextW(window, caption, MAX_PATH);
+        SendMessageW(window, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(caption));
         return caption;
     }
 
@@ -95,7 +97,8 @@ TEST_F(Viewers, DoubleClickedThumbnailsOpenViewersAndCopyReachesOtherPrograms) {
     start.Write("samples\\photo.bmp", MakeBitmapFile(photo));
     start.Write("samples\\small.bmp", SolidBitmap(200, 150, 0x00FF00));
     start.Write(L"samples\\caf\u00e9 \ud55c.bmp", SolidBitmap(120, 90, 0xFF0000));
-    ASSERT_NO_FATAL_FAILURE(ListSamples(3));
+    start.Write(L"samples\\\u00c1rger.bmp", SolidBitmap(160, 120, 0x0000FF));
+    ASSERT_NO_FATAL_FAILURE(ListSamples(4));
 
     // Each double-clicked thumbnail opens a window of its own, captioned
     // with the file's exact full path and as large as the picture.
@@ -106,6 +109,7 @@ TEST_F(Viewers, DoubleClickedThumbnailsOpenViewersAndCopyReachesOtherPrograms) {
     } opened[] = {
         {"small.bmp", L"small.bmp", {200, 150}},
         {"caf? ?.bmp", L"caf\u00e9 \ud55c.bmp", {120, 90}},
+        {"?rger.bmp", L"\u00c1rger.bmp", {160, 120}},
         {"photo.bmp", L"photo.bmp", {640, 480}},
     };
     std::vector<HWND> viewers;
@@ -115,7 +119,7 @@ TEST_F(Viewers, DoubleClickedThumbnailsOpenViewersAndCopyReachesOtherPrograms) {
         ClickAt(List(), Thumbnail(file.row), false, true);
         HWND viewer = AwaitViewer(viewers.size() + 1);
         ASSERT_NE(viewer, nullptr);
-        EXPECT_EQ(Caption(viewer), AnsiToWide(start.PathOf("samples")) + L"\\" + file.name);
+        EXPECT_EQ(Caption(viewer), TextToWide(start.PathOf("samples")) + L"\\" + file.name);
         const SIZE client = ClientSize(viewer);
         EXPECT_EQ(client.cx, file.size.cx);
         EXPECT_EQ(client.cy, file.size.cy);
@@ -143,7 +147,7 @@ TEST_F(Viewers, DoubleClickedThumbnailsOpenViewersAndCopyReachesOtherPrograms) {
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(AwaitState("the viewer in front closed", [&] { return !IsWindow(viewers.front()); },
                            [&] { return std::to_string(ViewerWindows().size()) + " viewers"; }));
-    EXPECT_EQ(ViewerWindows().size(), 2u);
+    EXPECT_EQ(ViewerWindows().size(), 3u);
     EXPECT_TRUE(IsWindowVisible(window));
 
     // "画像ｺﾋﾟｰ" from the list's menu: this program reads the very pixels.

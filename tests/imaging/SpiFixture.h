@@ -16,7 +16,7 @@ struct SpiFixture : testing::Test {
     TSpi spi{nullptr};
     TBitmap bitmap;
     std::string picture = folder.Write("picture.tst", {0x89, 'P', 'N', 'G', 1, 2, 3});
-    std::wstring widePicture = AnsiToWide(picture);
+    std::wstring widePicture = TextToWide(picture);
 
     SpiFixture() {
         // A picture already there, which failures must leave alone.

@@ -262,8 +262,8 @@ TEST_F(SpiFixture, FileWithoutAnExactAnsiPathIsGivenInMemoryByItsOwnBytes) {
     EXPECT_EQ(log[2], "GetPictureInfo <memory> 7 1");
 
     plugin.ClearLog();
-    ASSERT_EQ(spi.GetBitmap(&bitmap, AnsiToWide(plain)), SPI_SUCCESS);
-    EXPECT_EQ(spi.GetPictureInfo(AnsiToWide(plain), &info), SPI_SUCCESS);
+    ASSERT_EQ(spi.GetBitmap(&bitmap, TextToWide(plain)), SPI_SUCCESS);
+    EXPECT_EQ(spi.GetPictureInfo(TextToWide(plain), &info), SPI_SUCCESS);
     log = plugin.Log();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "IsSupported " + plain + " buffer 706c6169") << "a plain name as it was";

@@ -26,7 +26,7 @@ struct TreeFixture : testing::Test {
     }
 
     static std::string PathOf(TTreeNode* node) {
-        return AnsiForDisplay(static_cast<const wchar_t*>(node->Data()));
+        return WideToText(static_cast<const wchar_t*>(node->Data()));
     }
 
     static std::vector<std::string> ChildTexts(TTreeNode* node) {
@@ -61,7 +61,7 @@ TEST_F(TreeFixture, RootIsTheDriveWithItsFoldersSortedAndExpanded) {
         EXPECT_LE(lstrcmpA(texts[i - 1].c_str(), texts[i].c_str()), 0)
             << texts[i - 1] << " " << texts[i];
     tree->SetSelected(root);
-    EXPECT_EQ(tree->GetFolderPath(), AnsiToWide(TempDrive() + ":\\"));
+    EXPECT_EQ(tree->GetFolderPath(), TextToWide(TempDrive() + ":\\"));
 }
 
 TEST_F(TreeFixture, ExpandButtonOnlyWhereAVisibleSubfolderIs) {

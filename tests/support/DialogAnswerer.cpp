@@ -44,9 +44,9 @@ std::vector<HWND> ProcessWindows(const char* className, DWORD process) {
 }
 
 std::string WindowText(HWND window) {
-    char text[1024] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+    wchar_t text[1024] = L"";
+    GetWindowTextW(window, text, 1024);
+    return WideToText(text);
 }
 
 DialogAnswerer::DialogAnswerer(int buttonId, const std::string& caption, int count, int timeoutMs,
@@ -102,7 +102,7 @@ void DialogAnswerer::Run(int buttonId, const std::string& caption, int count, in
             std::wstring text;
             EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&text));
             wideTexts_.push_back(text);
-            texts_.push_back(AnsiForDisplay(text));
+            texts_.push_back(WideToText(text));
             answered.push_back(dialog);
             if (buttonId == CloseBox)
                 PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);

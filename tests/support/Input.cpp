@@ -81,7 +81,7 @@ testing::AssertionResult AwaitForeground(HWND window) {
     const auto caption = [](HWND shown) {
         wchar_t text[256] = L"";
         GetWindowTextW(shown, text, 256);
-        return "\"" + AnsiForDisplay(text) + "\"";
+        return "\"" + WideToText(text) + "\"";
     };
     return AwaitState(
         caption(window) + " in front", [&] { return GetForegroundWindow() == window; },

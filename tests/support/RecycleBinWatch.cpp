@@ -28,7 +28,7 @@ struct ItemIdList {
 } // namespace
 
 RecycleBinWatch::RecycleBinWatch(const std::string& folder)
-    : folder_(AnsiToWide(folder)), before_(Count()) {}
+    : folder_(TextToWide(folder)), before_(Count()) {}
 
 std::map<std::wstring, int> RecycleBinWatch::Count() const {
     TComPtr<IShellFolder> desktop;

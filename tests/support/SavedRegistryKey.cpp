@@ -96,21 +96,21 @@ void PrintTo(const RegistryTree& tree, std::ostream* out) {
 }
 
 RegistryTree ReadRegistryTree(const std::string& path) {
-    return ReadTree(AnsiToWide(path));
+    return ReadTree(TextToWide(path));
 }
 
 void WriteRegistryTree(const std::string& path, const RegistryTree& tree) {
     DeleteRegistryKey(path);
     if (tree.Exists)
-        WriteTree(AnsiToWide(path), tree);
+        WriteTree(TextToWide(path), tree);
 }
 
 void DeleteRegistryKey(const std::string& path) {
-    RegDeleteTreeW(HKEY_CURRENT_USER, AnsiToWide(path).c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, TextToWide(path).c_str());
 }
 
 bool RegistryKeyExists(const std::string& path) {
-    return static_cast<bool>(Key(AnsiToWide(path), false));
+    return static_cast<bool>(Key(TextToWide(path), false));
 }
 
 std::vector<std::string> RegistrySubkeys(const std::string& path) {
@@ -122,8 +122,8 @@ std::vector<std::string> RegistrySubkeys(const std::string& path) {
 
 void SetRegistryValue(const std::string& path, const std::string& name, DWORD type,
                       const std::vector<BYTE>& data) {
-    const Key key(AnsiToWide(path), true);
-    if (!key || RegSetValueExW(key.get(), AnsiToWide(name).c_str(), 0, type, data.data(),
+    const Key key(TextToWide(path), true);
+    if (!key || RegSetValueExW(key.get(), TextToWide(name).c_str(), 0, type, data.data(),
                                static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
         throw std::runtime_error("cannot write the value " + name + " of " + path);
 }
@@ -134,7 +134,7 @@ void SetRegistryDword(const std::string& path, const std::string& name, DWORD va
 }
 
 void SetRegistryText(const std::string& path, const std::string& name, const std::string& text) {
-    const std::wstring wide = AnsiToWide(text);
+    const std::wstring wide = TextToWide(text);
     const auto* bytes = reinterpret_cast<const BYTE*>(wide.c_str());
     SetRegistryValue(path, name, REG_SZ,
                      std::vector<BYTE>(bytes, bytes + (wide.size() + 1) * sizeof(wchar_t)));
@@ -142,7 +142,7 @@ void SetRegistryText(const std::string& path, const std::string& name, const std
 
 bool ReadRegistryDword(const std::string& path, const std::string& name, DWORD& value) {
     const RegistryTree tree = ReadRegistryTree(path);
-    const auto found = tree.Values.find(AnsiToWide(name));
+    const auto found = tree.Values.find(TextToWide(name));
     if (found == tree.Values.end() || found->second.Type != REG_DWORD ||
         found->second.Data.size() != sizeof value)
         return false;
@@ -152,13 +152,13 @@ bool ReadRegistryDword(const std::string& path, const std::string& name, DWORD& 
 
 std::string ReadRegistryText(const std::string& path, const std::string& name) {
     const RegistryTree tree = ReadRegistryTree(path);
-    const auto found = tree.Values.find(AnsiToWide(name));
+    const auto found = tree.Values.find(TextToWide(name));
     if (found == tree.Values.end())
         return "";
     std::wstring text(reinterpret_cast<const wchar_t*>(found->second.Data.data()),
                       found->second.Data.size() / sizeof(wchar_t));
     text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
-    return AnsiForDisplay(text);
+    return WideToText(text);
 }
 
 SavedRegistryKey::SavedRegistryKey(const std::string& path)

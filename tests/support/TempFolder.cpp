@@ -59,11 +59,11 @@ TempFolder::~TempFolder() {
 }
 
 std::wstring TempFolder::WidePath() const {
-    return AnsiToWide(path_);
+    return TextToWide(path_);
 }
 
 std::string TempFolder::MakeFolder(const std::string& name) const {
-    MakeFolder(AnsiToWide(name));
+    MakeFolder(TextToWide(name));
     return PathOf(name);
 }
 
@@ -73,7 +73,7 @@ std::wstring TempFolder::MakeFolder(const std::wstring& name) const {
          slash = path.find(L'\\', slash + 1))
         CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
     if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create the folder " + AnsiForDisplay(path));
+        throw std::runtime_error("cannot create the folder " + WideToText(path));
     return path;
 }
 
@@ -87,7 +87,7 @@ std::wstring TempFolder::PathOf(const std::wstring& name) const {
 
 std::string TempFolder::Write(const std::string& name,
                               const std::vector<unsigned char>& bytes) const {
-    Write(AnsiToWide(name), bytes);
+    Write(TextToWide(name), bytes);
     return PathOf(name);
 }
 
@@ -104,7 +104,7 @@ std::wstring TempFolder::Write(const std::wstring& name,
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     if (!ok)
-        throw std::runtime_error("cannot write " + AnsiForDisplay(path));
+        throw std::runtime_error("cannot write " + WideToText(path));
     return path;
 }
 
@@ -116,7 +116,7 @@ std::vector<unsigned char> FileBytes(const std::string& path) {
 std::vector<std::wstring> FileNames(const std::string& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((AnsiToWide(folder) + L"\\*").c_str(), &found);
+    const HANDLE search = FindFirstFileW((TextToWide(folder) + L"\\*").c_str(), &found);
     for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found))
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             names.push_back(found.cFileName);

@@ -1,4 +1,6 @@
+#include "sysutils/SysUtils.h"
 #include "buttons/SpeedButton.h"
+#include "sysutils/SysUtils.h"
 #include "sysutils/Exceptions.h"
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TCustomControl(owner) {
@@ -45,8 +47,9 @@ void TSpeedButton::SetDown(bool down) {
 }
 
 void TSpeedButton::SetGlyph(const std::string& resourceName) {
-    auto glyph = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), resourceName.c_str(),
-                                                 IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    auto glyph =
+        static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), TextToWide(resourceName).c_str(),
+                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!glyph)
         RaiseLastOSError("LoadImage " + resourceName);
     if (glyph_)
@@ -113,7 +116,7 @@ void TSpeedButton::DrawGlyph(HDC dc, const RECT& face, int offset) {
     if (!glyph_)
         return;
     BITMAP info;
-    GetObjectA(glyph_, sizeof info, &info);
+    GetObjectW(glyph_, sizeof info, &info);
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(source, glyph_);
     const COLORREF transparent = GetPixel(source, 0, info.bmHeight - 1);

@@ -16,7 +16,7 @@ HANDLE OpenShared(const std::wstring& path, TFileMode mode) {
     const HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        throw EFOpenError("ファイル \"" + AnsiForDisplay(path) + "\" を開けません。" +
+        throw EFOpenError("ファイル \"" + WideToText(path) + "\" を開けません。" +
                           SysErrorMessage(GetLastError()));
     return handle;
 }
@@ -39,7 +39,7 @@ TFileStream::TFileStream(const std::wstring& path, TFileMode mode)
     : path_(path), handle_(OpenShared(path, mode)) {}
 
 TFileStream::TFileStream(const std::string& path, TFileMode mode)
-    : TFileStream(AnsiToWide(path), mode) {}
+    : TFileStream(TextToWide(path), mode) {}
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     auto* next = static_cast<char*>(buffer);
@@ -49,7 +49,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
             std::min<std::size_t>(count - total, std::numeric_limits<DWORD>::max()));
         DWORD read = 0;
         if (!ReadFile(handle_.get(), next + total, piece, &read, nullptr))
-            throw EReadError("ファイル \"" + AnsiForDisplay(path_) + "\" を読めません。" +
+            throw EReadError("ファイル \"" + WideToText(path_) + "\" を読めません。" +
                              SysErrorMessage(GetLastError()));
         if (read == 0)
             break;

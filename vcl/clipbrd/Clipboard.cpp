@@ -17,7 +17,7 @@ using TGlobalBlock = std::unique_ptr<void, GlobalFreer>;
 TGlobalBlock PackedDib(TBitmap& picture, DibInfo& info) {
     DIBSECTION section{};
     HBITMAP handle = picture.Handle();
-    if (!GetObjectA(handle, sizeof section, &section))
+    if (!GetObjectW(handle, sizeof section, &section))
         RaiseLastOSError("GetObject");
     info = DibInfo{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
@@ -80,8 +80,8 @@ TClipboard::~TClipboard() {
 
 HWND TClipboard::Owner() {
     if (!owner_) {
-        owner_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
         if (!owner_)
             RaiseLastOSError("CreateWindowEx");
     }

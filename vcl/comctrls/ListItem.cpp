@@ -7,7 +7,7 @@ int TListItem::Index() const {
 }
 
 std::string TListItem::Caption() const {
-    return AnsiForDisplay(caption_);
+    return WideToText(caption_);
 }
 
 void TListItem::SetCaption(const std::wstring& caption) {
@@ -16,7 +16,7 @@ void TListItem::SetCaption(const std::wstring& caption) {
 }
 
 void TListItem::SetCaption(const std::string& caption) {
-    SetCaption(AnsiToWide(caption));
+    SetCaption(TextToWide(caption));
 }
 
 void TListItem::AddSubItem(const std::string& text) {
@@ -43,17 +43,17 @@ void TListItem::Changed(int column) const {
     if (!shown_)
         return;
     // Setting the callback again is how the window learns that it must ask anew.
-    LVITEMA item{};
+    LVITEMW item{};
     if (column < 0) {
         item.mask = LVIF_IMAGE;
         item.iItem = Index();
         item.iImage = I_IMAGECALLBACK;
-        owner_.Perform(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        owner_.Perform(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
         return;
     }
     item.iSubItem = column;
-    item.pszText = LPSTR_TEXTCALLBACKA;
-    owner_.Perform(LVM_SETITEMTEXTA, Index(), reinterpret_cast<LPARAM>(&item));
+    item.pszText = LPSTR_TEXTCALLBACKW;
+    owner_.Perform(LVM_SETITEMTEXTW, Index(), reinterpret_cast<LPARAM>(&item));
 }
 
 bool TListItem::Selected() const {
@@ -61,7 +61,7 @@ bool TListItem::Selected() const {
 }
 
 void TListItem::SetSelected(bool selected) {
-    LVITEMA item{};
+    LVITEMW item{};
     item.stateMask = LVIS_SELECTED;
     item.state = selected ? LVIS_SELECTED : 0;
     owner_.Perform(LVM_SETITEMSTATE, Index(), reinterpret_cast<LPARAM>(&item));

@@ -9,7 +9,7 @@ class TListView;
 // One row of a list view: its caption, the texts of the further columns and
 // its image. They are kept here only; the window asks for them when it shows
 // the row, so filling a row costs no message, and reading it (as sorting
-// does) none either. The caption is wide text, so that a name the code page
+// does) none either. The caption is wide text, so that a name Shift-JIS
 // lacks is shown as it is.
 class TListItem : public TObject {
 public:
@@ -21,7 +21,7 @@ public:
 
     // The caption exactly as the row shows it.
     const std::wstring& WideCaption() const { return caption_; }
-    // The caption for ANSI texts: "?" for what the code page lacks.
+    // The caption as the program's text: "?" for what Shift-JIS lacks.
     std::string Caption() const;
     void SetCaption(const std::wstring& caption);
     void SetCaption(const std::string& caption);

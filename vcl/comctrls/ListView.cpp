@@ -3,6 +3,7 @@
 #include "comctrls/ImageList.h"
 #include "controls/UpdateBatch.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <functional>
 #include <unordered_set>
@@ -38,11 +39,6 @@ int CALLBACK CompareItems(LPARAM item1, LPARAM item2, LPARAM request) noexcept {
         0);
 }
 // A row's text into the window's buffer, cut to its size.
-void CopyText(const std::string& text, wchar_t* target, int size) {
-    if (MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, target, size) == 0)
-        target[size - 1] = L'\0';
-}
-
 void CopyText(const std::wstring& text, wchar_t* target, int size) {
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
     text.copy(target, length);
@@ -66,11 +62,11 @@ void TListView::SetViewStyle(TViewStyle style) {
     viewStyle_ = style;
     if (!HandleAllocated())
         return;
-    const LONG bits = GetWindowLongA(Handle(), GWL_STYLE);
+    const LONG bits = GetWindowLongW(Handle(), GWL_STYLE);
     const LONG changed = (bits & ~LVS_TYPEMASK) | StyleBits(style);
     if (changed == bits)
         return;
-    SetWindowLongA(Handle(), GWL_STYLE, changed);
+    SetWindowLongW(Handle(), GWL_STYLE, changed);
     // The control does not repaint by itself (Wine's does not): the old
     // style's picture would stay under the new one's header.
     RedrawWindow(Handle(), nullptr, nullptr,
@@ -88,14 +84,15 @@ void TListView::AddColumn(const std::string& caption, int width, TAlignment alig
     columns_.push_back({caption, width, alignment});
     if (!HandleAllocated())
         return;
-    LVCOLUMNA column{};
+    std::wstring text = TextToWide(caption);
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     column.fmt = alignment == TAlignment::RightJustify ? LVCFMT_RIGHT
                  : alignment == TAlignment::Center     ? LVCFMT_CENTER
                                                        : LVCFMT_LEFT;
     column.cx = width;
-    column.pszText = const_cast<char*>(columns_.back().Caption.c_str());
-    Perform(LVM_INSERTCOLUMNA, ColumnCount() - 1, reinterpret_cast<LPARAM>(&column));
+    column.pszText = text.data();
+    Perform(LVM_INSERTCOLUMNW, ColumnCount() - 1, reinterpret_cast<LPARAM>(&column));
 }
 
 void TListView::CreateParams(TCreateParams& params) {
@@ -112,9 +109,6 @@ void TListView::CreateParams(TCreateParams& params) {
 
 void TListView::CreateWnd() {
     TControl::CreateWnd();
-    // The window asks for texts in wide characters, so that a caption the
-    // code page lacks is shown as it is.
-    Perform(LVM_SETUNICODEFORMAT, TRUE);
     if (rowSelect_)
         Perform(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     SetLargeImages(largeImages_);
@@ -129,10 +123,10 @@ int TListView::ItemCount() {
 }
 
 TListItem* TListView::ItemAt(int index) {
-    LVITEMA item{};
+    LVITEMW item{};
     item.mask = LVIF_PARAM;
     item.iItem = index;
-    if (!Perform(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+    if (!Perform(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
         return nullptr;
     return reinterpret_cast<TListItem*>(item.lParam);
 }
@@ -148,15 +142,15 @@ TListItem* TListView::Items(int index) {
 TListItem* TListView::AddItem() {
     items_.push_back(std::make_unique<TListItem>(*this));
     TListItem* added = items_.back().get();
-    LVITEMA item{};
+    LVITEMW item{};
     item.mask = LVIF_PARAM | LVIF_TEXT | LVIF_IMAGE;
     // At the end: an index past the last row appends.
     item.iItem = static_cast<int>(items_.size());
-    item.pszText = LPSTR_TEXTCALLBACKA;
+    item.pszText = LPSTR_TEXTCALLBACKW;
     item.iImage = I_IMAGECALLBACK;
     item.lParam = reinterpret_cast<LPARAM>(added);
     added->rowHint_ =
-        static_cast<int>(Perform(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+        static_cast<int>(Perform(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     if (added->rowHint_ < 0) {
         items_.pop_back();
         throw EInvalidOperation("リストに項目を追加できません");
@@ -200,11 +194,11 @@ void TListView::ClearItems() {
 int TListView::IndexOf(const TListItem* item) {
     if (item->rowHint_ >= 0 && ItemAt(item->rowHint_) == item)
         return item->rowHint_;
-    LVFINDINFOA find{};
+    LVFINDINFOW find{};
     find.flags = LVFI_PARAM;
     find.lParam = reinterpret_cast<LPARAM>(item);
     item->rowHint_ = static_cast<int>(
-        Perform(LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+        Perform(LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
     return item->rowHint_;
 }
 
@@ -295,7 +289,7 @@ void TListView::AnswerDisplayInfo(NMLVDISPINFOW& info) {
         if (info.item.iSubItem == 0)
             CopyText(item->WideCaption(), info.item.pszText, info.item.cchTextMax);
         else
-            CopyText(item->SubItemText(info.item.iSubItem), info.item.pszText,
+            CopyText(TextToWide(item->SubItemText(info.item.iSubItem)), info.item.pszText,
                      info.item.cchTextMax);
     }
     if ((info.item.mask & LVIF_IMAGE) && info.item.iSubItem == 0)

@@ -14,7 +14,7 @@ void TStatusPanel::SetAlignment(TAlignment alignment) {
 }
 
 std::string TStatusPanel::Text() const {
-    return AnsiForDisplay(text_);
+    return WideToText(text_);
 }
 
 void TStatusPanel::SetText(const std::wstring& text) {
@@ -23,7 +23,7 @@ void TStatusPanel::SetText(const std::wstring& text) {
 }
 
 void TStatusPanel::SetText(const std::string& text) {
-    SetText(AnsiToWide(text));
+    SetText(TextToWide(text));
 }
 
 TStatusBar::TStatusBar(TComponent* owner) : TControl(owner) {

@@ -19,7 +19,7 @@ public:
     void SetAlignment(TAlignment alignment);
     // The text exactly as the panel shows it.
     const std::wstring& WideText() const { return text_; }
-    // The text for ANSI texts: "?" for what the code page lacks.
+    // The text as the program's text: "?" for what Shift-JIS lacks.
     std::string Text() const;
     void SetText(const std::wstring& text);
     void SetText(const std::string& text);

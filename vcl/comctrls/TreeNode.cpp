@@ -3,7 +3,7 @@
 #include "sysutils/SysUtils.h"
 
 std::string TTreeNode::Text() const {
-    return AnsiForDisplay(text_);
+    return WideToText(text_);
 }
 
 void TTreeNode::SetText(const std::wstring& text) {
@@ -12,7 +12,7 @@ void TTreeNode::SetText(const std::wstring& text) {
 }
 
 void TTreeNode::SetText(const std::string& text) {
-    SetText(AnsiToWide(text));
+    SetText(TextToWide(text));
 }
 
 void TTreeNode::SetImageIndex(int index) {

@@ -8,7 +8,7 @@
 class TCustomTreeView;
 
 // One node of a tree view. The node's place in the tree lives in the window.
-// Its text is wide text, so that a name the code page lacks is shown as it is.
+// Its text is wide text, so that a name Shift-JIS lacks is shown as it is.
 class TTreeNode : public TObject {
 public:
     TTreeNode(TCustomTreeView& owner, const std::wstring& text, void* data)
@@ -19,7 +19,7 @@ public:
 
     // The text exactly as the node shows it.
     const std::wstring& WideText() const { return text_; }
-    // The text for ANSI texts: "?" for what the code page lacks.
+    // The text as the program's text: "?" for what Shift-JIS lacks.
     std::string Text() const;
     void SetText(const std::wstring& text);
     void SetText(const std::string& text);

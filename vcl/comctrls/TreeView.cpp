@@ -25,8 +25,8 @@ TCustomTreeView::~TCustomTreeView() {
 void TCustomTreeView::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;
     if (HandleAllocated()) {
-        const LONG style = GetWindowLongA(Handle(), GWL_STYLE);
-        SetWindowLongA(Handle(), GWL_STYLE,
+        const LONG style = GetWindowLongW(Handle(), GWL_STYLE);
+        SetWindowLongW(Handle(), GWL_STYLE,
                        readOnly ? style & ~TVS_EDITLABELS : style | TVS_EDITLABELS);
     }
 }
@@ -34,8 +34,8 @@ void TCustomTreeView::SetReadOnly(bool readOnly) {
 void TCustomTreeView::SetHideSelection(bool hide) {
     hideSelection_ = hide;
     if (HandleAllocated()) {
-        const LONG style = GetWindowLongA(Handle(), GWL_STYLE);
-        SetWindowLongA(Handle(), GWL_STYLE,
+        const LONG style = GetWindowLongW(Handle(), GWL_STYLE);
+        SetWindowLongW(Handle(), GWL_STYLE,
                        hide ? style & ~TVS_SHOWSELALWAYS : style | TVS_SHOWSELALWAYS);
     }
 }
@@ -73,7 +73,7 @@ void TCustomTreeView::CreateWnd() {
 }
 
 TTreeNode* TCustomTreeView::AddChildObject(TTreeNode* parent, const std::string& text, void* data) {
-    return AddChildObject(parent, AnsiToWide(text), data);
+    return AddChildObject(parent, TextToWide(text), data);
 }
 
 TTreeNode* TCustomTreeView::AddChildObject(TTreeNode* parent, const std::wstring& text,
@@ -118,10 +118,10 @@ void TCustomTreeView::ClearNodes() {
 TTreeNode* TCustomTreeView::NodeFromItem(HTREEITEM item) {
     if (!item)
         return nullptr;
-    TVITEMA query{};
+    TVITEMW query{};
     query.mask = TVIF_HANDLE | TVIF_PARAM;
     query.hItem = item;
-    if (!Perform(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query)))
+    if (!Perform(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query)))
         return nullptr;
     return reinterpret_cast<TTreeNode*>(query.lParam);
 }
@@ -180,27 +180,27 @@ bool TCustomTreeView::Reflected(TMessage& message) {
     if (message.Msg != WM_NOTIFY)
         return false;
     const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
-    const auto& change = *reinterpret_cast<const NMTREEVIEWA*>(header);
+    const auto& change = *reinterpret_cast<const NMTREEVIEWW*>(header);
     switch (header->code) {
-    case TVN_ITEMEXPANDINGA:
+    case TVN_ITEMEXPANDINGW:
         if (change.action & TVE_EXPAND)
             message.Result = !CanExpand(NodeFromItem(change.itemNew.hItem));
         return true;
-    case TVN_SELCHANGINGA:
+    case TVN_SELCHANGINGW:
         message.Result = !CanChange(NodeFromItem(change.itemNew.hItem));
         return true;
-    case TVN_SELCHANGEDA:
+    case TVN_SELCHANGEDW:
         Change(NodeFromItem(change.itemNew.hItem));
         return true;
-    case TVN_GETDISPINFOA:
-        AnswerDisplayInfo(*reinterpret_cast<NMTVDISPINFOA*>(message.LParam));
+    case TVN_GETDISPINFOW:
+        AnswerDisplayInfo(*reinterpret_cast<NMTVDISPINFOW*>(message.LParam));
         return true;
     default:
         return false;
     }
 }
 
-void TCustomTreeView::AnswerDisplayInfo(NMTVDISPINFOA& info) {
+void TCustomTreeView::AnswerDisplayInfo(NMTVDISPINFOW& info) {
     auto* node = reinterpret_cast<TTreeNode*>(info.item.lParam);
     if (!node)
         node = NodeFromItem(info.item.hItem);

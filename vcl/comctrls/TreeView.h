@@ -67,7 +67,7 @@ protected:
 
 private:
     friend class TTreeNode;
-    void AnswerDisplayInfo(NMTVDISPINFOA& info);
+    void AnswerDisplayInfo(NMTVDISPINFOW& info);
     void SortChildren(HTREEITEM parent);
     void ForgetSubtree(TTreeNode* node);
 

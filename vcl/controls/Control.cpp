@@ -6,6 +6,7 @@
 #include "controls/HintWindow.h"
 #include "menus/PopupMenu.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cxxabi.h>
 #include <memory>
@@ -81,7 +82,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 TRect TControl::WindowBounds() const {
     RECT r;
     GetWindowRect(handle_, &r);
-    if (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)
+    if (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD)
         MapWindowPoints(nullptr, GetParent(handle_), reinterpret_cast<POINT*>(&r), 2);
     return TRect::From(r);
 }
@@ -131,24 +132,31 @@ void TControl::SetVisible(bool visible) {
 void TControl::SetTabStop(bool tabStop) {
     tabStop_ = tabStop;
     if (handle_) {
-        LONG style = GetWindowLongA(handle_, GWL_STYLE);
+        LONG style = GetWindowLongW(handle_, GWL_STYLE);
         style = tabStop ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
-        SetWindowLongA(handle_, GWL_STYLE, style);
+        SetWindowLongW(handle_, GWL_STYLE, style);
     }
 }
 
 std::string TControl::Text() const {
     if (!handle_)
         return caption_;
-    std::string text(GetWindowTextLengthA(handle_) + 1, '\0');
-    text.resize(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size())));
+    return WideToText(WideText());
+}
+
+std::wstring TControl::WideText() const {
+    if (!handle_)
+        return TextToWide(caption_);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
 void TControl::SetText(const std::string& text) {
     caption_ = text;
     if (handle_)
-        SetWindowTextA(handle_, text.c_str());
+        SetWindowTextW(handle_, TextToWide(text).c_str());
 }
 
 void TControl::SetParentFont(bool parentFont) {
@@ -165,7 +173,7 @@ void TControl::ApplyParentFont() {
 
 void TControl::FontChanged() {
     if (handle_)
-        SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), TRUE);
+        SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), TRUE);
     for (TControl* child : controls_)
         child->ApplyParentFont();
 }
@@ -255,10 +263,10 @@ std::string TControl::ItemText(UINT lengthMessage, UINT textMessage, int index) 
     const LRESULT length = Perform(lengthMessage, index);
     if (length < 0)
         RaiseListIndexError(index);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     Perform(textMessage, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));
-    return text;
+    return WideToText(text);
 }
 void TControl::Resize() {
     if (OnResize && !IsLoading())
@@ -291,7 +299,7 @@ void TControl::EndUpdate() {
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return SendMessageA(Handle(), msg, wParam, lParam);
+    return SendMessageW(Handle(), msg, wParam, lParam);
 }
 
 bool TControl::DialogKey(WORD key) {

@@ -56,8 +56,11 @@ public:
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool tabStop);
 
-    // The window text: a form's caption, a combo box's edit text.
+    // The window text: a form's caption, a combo box's edit text. Windows
+    // are wide: the text is the program's, "?" for what Shift-JIS lacks.
     std::string Text() const;
+    // The window text exactly as the window holds it.
+    std::wstring WideText() const;
     virtual void SetText(const std::string& text);
 
     TFont& Font() { return font_; }

@@ -6,6 +6,7 @@
 #include "controls/HintWindow.h"
 #include "menus/PopupMenu.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include <unordered_map>
 
 namespace {
@@ -23,21 +24,23 @@ thread_local TControl* creatingControl = nullptr;
 // Where the hook keeps an error attaching it, for the creation to raise.
 thread_local TCallbackErrors* creationErrors = nullptr;
 
-void RegisterOwnClass(const std::string& name, UINT style, HBRUSH background, HCURSOR cursor,
+// Windows of our own classes are wide windows: their texts are not bound to
+// the system's ANSI code page.
+void RegisterOwnClass(const std::wstring& name, UINT style, HBRUSH background, HCURSOR cursor,
                       WNDPROC procedure) {
-    WNDCLASSEXA existing{sizeof existing};
-    if (GetClassInfoExA(GetModuleHandleA(nullptr), name.c_str(), &existing))
+    WNDCLASSEXW existing{sizeof existing};
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &existing))
         return;
-    WNDCLASSEXA windowClass{sizeof windowClass};
+    WNDCLASSEXW windowClass{sizeof windowClass};
     windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = background;
-    windowClass.hIcon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
+    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
     windowClass.lpszClassName = name.c_str();
-    if (!RegisterClassExA(&windowClass))
-        RaiseLastOSError("RegisterClassEx " + name);
+    if (!RegisterClassExW(&windowClass))
+        RaiseLastOSError("RegisterClassEx " + WideToText(name));
 }
 } // namespace
 
@@ -60,7 +63,7 @@ LRESULT CALLBACK TControl::WindowProcedure(HWND window, UINT msg, WPARAM wParam,
                                            LPARAM lParam) noexcept {
     TControl* control = FromHandle(window);
     if (!control)
-        return DefWindowProcA(window, msg, wParam, lParam);
+        return DefWindowProcW(window, msg, wParam, lParam);
     TMessage message{msg, wParam, lParam};
     try {
         control->Dispatch(message);
@@ -81,28 +84,28 @@ TControl* TControl::FromHandle(HWND window) {
 void TControl::CreateWnd() {
     TCreateParams params;
     CreateParams(params);
-    const char* windowClass = params.SystemClass.c_str();
-    if (params.SystemClass.empty()) {
-        RegisterOwnClass(params.ClassName, params.ClassStyle, params.Background, params.Cursor,
+    const std::wstring windowClass =
+        TextToWide(params.SystemClass.empty() ? params.ClassName : params.SystemClass);
+    if (params.SystemClass.empty())
+        RegisterOwnClass(windowClass, params.ClassStyle, params.Background, params.Cursor,
                          WindowProcedure);
-        windowClass = params.ClassName.c_str();
-    }
     TCallbackErrors errors;
     TCallbackErrors* const outerErrors = creationErrors;
     creationErrors = &errors;
-    HHOOK hook = SetWindowsHookExA(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
+    HHOOK hook = SetWindowsHookExW(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
     creatingControl = this;
-    HWND window = CreateWindowExA(params.ExStyle, windowClass, params.Caption.c_str(), params.Style,
-                                  params.X, params.Y, params.Width, params.Height, params.WndParent,
-                                  params.Menu, GetModuleHandleA(nullptr), nullptr);
+    HWND window =
+        CreateWindowExW(params.ExStyle, windowClass.c_str(), TextToWide(params.Caption).c_str(),
+                        params.Style, params.X, params.Y, params.Width, params.Height,
+                        params.WndParent, params.Menu, GetModuleHandleW(nullptr), nullptr);
     const DWORD error = GetLastError();
     creatingControl = nullptr;
     UnhookWindowsHookEx(hook);
     creationErrors = outerErrors;
     errors.RaiseIfAny();
     if (!window)
-        throw EOSError("CreateWindowEx " + std::string(windowClass), error);
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+        throw EOSError("CreateWindowEx " + WideToText(windowClass), error);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
     RegisterHint();
 }
 
@@ -110,12 +113,12 @@ void TControl::Attach(HWND window) {
     // Recorded first: if that fails, the control is left as it was.
     AttachedControls()[window] = this;
     handle_ = window;
-    auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
     if (current == WindowProcedure) {
-        defaultProc_ = DefWindowProcA;
+        defaultProc_ = DefWindowProcW;
     } else {
         defaultProc_ = current;
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure));
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure));
     }
 }
 
@@ -125,8 +128,8 @@ void TControl::Detach() {
     if (HintWindow)
         HintWindow->Remove(handle_);
     AttachedControls().erase(handle_);
-    if (defaultProc_ != DefWindowProcA)
-        SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defaultProc_));
+    if (defaultProc_ != DefWindowProcW)
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defaultProc_));
     handle_ = nullptr;
 }
 
@@ -136,7 +139,7 @@ void TControl::Dispatch(TMessage& message) {
         WNDPROC procedure = defaultProc_;
         Detach();
         message.Result =
-            CallWindowProcA(procedure, window, message.Msg, message.WParam, message.LParam);
+            CallWindowProcW(procedure, window, message.Msg, message.WParam, message.LParam);
         return;
     }
     // A control being destroyed raises no more events.
@@ -145,7 +148,7 @@ void TControl::Dispatch(TMessage& message) {
 }
 
 LRESULT TControl::DefaultHandler(TMessage& message) {
-    return CallWindowProcA(defaultProc_, handle_, message.Msg, message.WParam, message.LParam);
+    return CallWindowProcW(defaultProc_, handle_, message.Msg, message.WParam, message.LParam);
 }
 
 bool TControl::WndProc(TMessage& message) {

@@ -1,11 +1,12 @@
 #include "controls/HintWindow.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include <commctrl.h>
 
 namespace {
-TTTOOLINFOA ToolFor(HWND control) {
-    TTTOOLINFOA tool{};
-    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+TTTOOLINFOW ToolFor(HWND control) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = GetParent(control);
     tool.uId = reinterpret_cast<UINT_PTR>(control);
@@ -20,22 +21,22 @@ THintWindow::~THintWindow() {
 
 void THintWindow::Add(HWND control, const std::string& hint) {
     if (!handle_) {
-        handle_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+        handle_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!handle_)
             RaiseLastOSError("CreateWindowEx tooltips");
     }
     Remove(control);
-    TTTOOLINFOA tool = ToolFor(control);
-    std::string text = hint;
+    TTTOOLINFOW tool = ToolFor(control);
+    std::wstring text = TextToWide(hint);
     tool.lpszText = text.data();
-    SendMessageA(handle_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(handle_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void THintWindow::Remove(HWND control) {
     if (!handle_)
         return;
-    TTTOOLINFOA tool = ToolFor(control);
-    SendMessageA(handle_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    TTTOOLINFOW tool = ToolFor(control);
+    SendMessageW(handle_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }

@@ -7,7 +7,7 @@
 namespace {
 // The filter as the system takes it: the parts ended by zeros, and a zero more.
 std::wstring SystemFilter(const std::string& filter) {
-    std::wstring parts = AnsiToWide(filter);
+    std::wstring parts = TextToWide(filter);
     for (wchar_t& c : parts)
         if (c == L'|')
             c = L'\0';

@@ -25,9 +25,9 @@ std::vector<size_t> PartEnds(const std::string& path) {
 TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TListBox(owner) {
     wchar_t directory[MAX_PATH] = L"";
     GetCurrentDirectoryW(MAX_PATH, directory);
-    // The list names folders in ANSI; where that cannot be exact it starts
-    // at the drive's root.
-    if (!ExactAnsi(directory, directory_))
+    // The list names folders in Shift-JIS; where that cannot be exact it
+    // starts at the drive's root.
+    if (!ExactText(directory, directory_))
         directory_ = std::string(1, static_cast<char>(directory[0])) + ":\\";
 }
 
@@ -59,16 +59,16 @@ void TDirectoryListBox::Fill() {
         start = end + 1;
     }
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(AnsiToWide(Joined(directory_, "*")).c_str(), &found);
+    HANDLE search = FindFirstFileW(TextToWide(Joined(directory_, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     const TScopeExit close([search] { FindClose(search); });
     do {
-        // A folder without an exact ANSI name cannot be opened from here:
+        // A folder without an exact Shift-JIS name cannot be opened from here:
         // its "?" form is a pattern, its best-fit form another folder.
         const bool folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
         std::string name;
-        if (folder && found.cFileName[0] != L'.' && ExactAnsi(found.cFileName, name))
+        if (folder && found.cFileName[0] != L'.' && ExactText(found.cFileName, name))
             Add(name);
     } while (FindNextFileW(search, &found));
 }

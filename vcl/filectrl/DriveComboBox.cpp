@@ -1,11 +1,11 @@
 #include "filectrl/DriveComboBox.h"
 #include <cctype>
-#include <cstring>
+#include <cwchar>
 
 TDriveComboBox::TDriveComboBox(TComponent* owner) : TComboBox(owner) {
     SetStyle(TComboBoxStyle::OwnerDrawFixed);
-    char directory[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, directory);
+    wchar_t directory[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, directory);
     drive_ = static_cast<char>(std::tolower(static_cast<unsigned char>(directory[0])));
 }
 
@@ -21,8 +21,9 @@ void TDriveComboBox::CreateWnd() {
 
 void TDriveComboBox::BuildList() {
     Clear();
-    char drives[128] = "";
-    GetLogicalDriveStringsA(sizeof drives, drives);
-    for (const char* root = drives; *root; root += std::strlen(root) + 1)
-        AddItem(std::string(root, 2), static_cast<unsigned char>(root[0]));
+    wchar_t drives[128] = L"";
+    GetLogicalDriveStringsW(128, drives);
+    // A drive's letter and colon, which every code page writes alike.
+    for (const wchar_t* root = drives; *root; root += wcslen(root) + 1)
+        AddItem(std::string{static_cast<char>(root[0]), ':'}, static_cast<unsigned char>(root[0]));
 }

@@ -46,14 +46,14 @@ void TApplication::Run() {
 
 void TApplication::ProcessMessages() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         if (!ProcessMessage(message))
             break;
 }
 
 void TApplication::HandleMessage() {
     MSG message;
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) {
         terminated_ = true;
         return;
@@ -68,7 +68,7 @@ bool TApplication::ProcessMessage(MSG& message) {
     }
     if (!HandleTabKey(message) && !HandleDialogKey(message)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return true;
 }
@@ -77,7 +77,7 @@ bool TApplication::ProcessMessage(MSG& message) {
 bool TApplication::HandleTabKey(const MSG& message) {
     if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0)
         return false;
-    if (SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam,
+    if (SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
                      reinterpret_cast<LPARAM>(&message)) &
         (DLGC_WANTTAB | DLGC_WANTALLKEYS))
         return false;
@@ -96,7 +96,7 @@ bool TApplication::HandleDialogKey(const MSG& message) {
         (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE) ||
         TControl::KeyboardShiftState() != 0)
         return false;
-    if (SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam,
+    if (SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
                      reinterpret_cast<LPARAM>(&message)) &
         (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))
         return false;
@@ -119,11 +119,11 @@ HWND TApplication::ActiveWindow() const {
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
-    return ::MessageBoxA(ActiveWindow(), text.c_str(), caption.c_str(), flags);
+    return MessageBox(TextToWide(text), caption, flags);
 }
 
 int TApplication::MessageBox(const std::wstring& text, const std::string& caption, UINT flags) {
-    return ::MessageBoxW(ActiveWindow(), text.c_str(), AnsiToWide(caption).c_str(), flags);
+    return ::MessageBoxW(ActiveWindow(), text.c_str(), TextToWide(caption).c_str(), flags);
 }
 
 void TApplication::ShowException(const std::exception& error) {

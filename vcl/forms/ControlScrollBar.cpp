@@ -7,7 +7,7 @@ TControlScrollBar::TControlScrollBar(TControl& control, TScrollBarKind kind)
 bool TControlScrollBar::IsScrollBarVisible() const {
     if (!control_.HandleAllocated())
         return false;
-    const LONG style = GetWindowLongA(control_.Handle(), GWL_STYLE);
+    const LONG style = GetWindowLongW(control_.Handle(), GWL_STYLE);
     return (style & (kind_ == TScrollBarKind::Horizontal ? WS_HSCROLL : WS_VSCROLL)) != 0;
 }
 

@@ -62,8 +62,8 @@ void TForm::SetMenu(TMainMenu* menu) {
 void TForm::SetClientSize(int width, int height) {
     RECT outer{0, 0, width, height};
     if (HandleAllocated()) {
-        AdjustWindowRectEx(&outer, GetWindowLongA(Handle(), GWL_STYLE),
-                           GetMenu(Handle()) != nullptr, GetWindowLongA(Handle(), GWL_EXSTYLE));
+        AdjustWindowRectEx(&outer, GetWindowLongW(Handle(), GWL_STYLE),
+                           GetMenu(Handle()) != nullptr, GetWindowLongW(Handle(), GWL_EXSTYLE));
     } else {
         TCreateParams params;
         CreateParams(params);
@@ -73,9 +73,7 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::SetCaption(const std::wstring& caption) {
-    // Straight to the window's own text: an ANSI window procedure would get
-    // the text in the code page, without the characters it lacks.
-    DefWindowProcW(Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+    SetWindowTextW(Handle(), caption.c_str());
 }
 
 void TForm::SetAutoScroll(bool autoScroll) {
@@ -138,7 +136,7 @@ bool TForm::MouseWheel(const TMessage& message) {
     if (!bar.IsScrollBarVisible())
         return false;
     UINT lines = 3;
-    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
     const int notches = GET_WHEEL_DELTA_WPARAM(message.WParam);
     bar.SetPosition(bar.Position() -
                     notches * static_cast<int>(lines) * TControlScrollBar::Increment / WHEEL_DELTA);
@@ -249,7 +247,7 @@ void TForm::RestoreFocus() {
 
 void TForm::Release() {
     Hide();
-    PostMessageA(Handle(), WM_RELEASE, 0, 0);
+    PostMessageW(Handle(), WM_RELEASE, 0, 0);
 }
 
 bool TForm::WndProc(TMessage& message) {

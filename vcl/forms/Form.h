@@ -23,7 +23,7 @@ public:
 
     std::string Caption() const { return Text(); }
     void SetCaption(const std::string& caption) { SetText(caption); }
-    // A caption in any characters, also those the ANSI code page lacks.
+    // A caption in any characters, also those Shift-JIS lacks.
     void SetCaption(const std::wstring& caption);
     TPosition Position() const { return position_; }
     void SetPosition(TPosition position) { position_ = position; }

@@ -184,7 +184,7 @@ void TBitmap::Swap(TBitmap& other) {
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {
-    LoadFromFile(AnsiToWide(path));
+    LoadFromFile(TextToWide(path));
 }
 
 void TBitmap::LoadFromFile(const std::wstring& path) {

@@ -1,7 +1,7 @@
 #include "graphics/Font.h"
 #include "classes/ScopeExit.h"
 #include "sysutils/Exceptions.h"
-#include <cstring>
+#include "sysutils/SysUtils.h"
 
 TFont::TFont() : name_("MS Sans Serif"), height_(-11), charset_(DEFAULT_CHARSET) {}
 
@@ -42,13 +42,13 @@ void TFont::Assign(const TFont& source) {
 
 HFONT TFont::Handle() {
     if (!handle_) {
-        LOGFONTA font{};
+        LOGFONTW font{};
         font.lfHeight = height_;
         font.lfWeight = FW_NORMAL;
         font.lfCharSet = charset_;
         font.lfQuality = DEFAULT_QUALITY;
-        std::strncpy(font.lfFaceName, name_.c_str(), LF_FACESIZE - 1);
-        handle_ = CreateFontIndirectA(&font);
+        TextToWide(name_).copy(font.lfFaceName, LF_FACESIZE - 1);
+        handle_ = CreateFontIndirectW(&font);
         if (!handle_)
             RaiseLastOSError("CreateFontIndirect");
     }

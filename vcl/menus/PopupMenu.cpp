@@ -6,8 +6,8 @@ namespace {
 HWND PopupOwner() {
     if (HWND active = GetActiveWindow())
         return active;
-    static const HWND hidden = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    static const HWND hidden = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                               nullptr, GetModuleHandleW(nullptr), nullptr);
     return hidden;
 }
 } // namespace
@@ -20,7 +20,7 @@ void TPopupMenu::Popup(int x, int y) {
                                         x, y, 0, window, nullptr);
     // Lets the menu close properly when the user clicks elsewhere.
     if (window)
-        PostMessageA(window, WM_NULL, 0, 0);
+        PostMessageW(window, WM_NULL, 0, 0);
     if (command)
         DispatchCommand(command);
 }

@@ -1,5 +1,6 @@
 #include "stdctrls/ComboBox.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 
 namespace {
@@ -80,8 +81,9 @@ int TComboBox::InsertItem(int index, const std::string& text, INT_PTR data) {
 }
 
 int TComboBox::PutItem(UINT message, WPARAM where, const std::string& text, INT_PTR data) {
+    const std::wstring wide = TextToWide(text);
     const int index =
-        static_cast<int>(Perform(message, where, reinterpret_cast<LPARAM>(text.c_str())));
+        static_cast<int>(Perform(message, where, reinterpret_cast<LPARAM>(wide.c_str())));
     if (index < 0)
         throw EInvalidOperation("リストに項目を追加できません");
     Perform(CB_SETITEMDATA, index, data);
@@ -163,7 +165,11 @@ void TComboBox::HandleDrawItem(const DRAWITEMSTRUCT& draw) {
 void TComboBox::DrawItem(int index, const TRect& rect, TOwnerDrawState) {
     RECT r = rect.ToRECT();
     FillRect(itemDC_, &r, itemBrush_);
-    const std::string text = Items(index);
     r.left += 2;
-    DrawTextA(itemDC_, text.c_str(), -1, &r, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    DrawItemText(index, r);
+}
+
+void TComboBox::DrawItemText(int index, RECT& rect) {
+    const std::wstring text = TextToWide(Items(index));
+    DrawTextW(itemDC_, text.c_str(), -1, &rect, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
 }

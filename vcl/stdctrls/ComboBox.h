@@ -54,6 +54,8 @@ protected:
     virtual void DrawItem(int index, const TRect& rect, TOwnerDrawState state);
     HDC ItemDC() const { return itemDC_; }
     HBRUSH ItemBrush() const { return itemBrush_; }
+    // An item's text on one line in a rectangle of ItemDC, vertically centred.
+    void DrawItemText(int index, RECT& rect);
 
 private:
     int PutItem(UINT message, WPARAM where, const std::string& text, INT_PTR data);

@@ -1,5 +1,6 @@
 #include "stdctrls/ListBox.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 
 TListBox::TListBox(TComponent* owner) : TControl(owner) {
     SetBounds(0, 0, 121, 97);
@@ -33,13 +34,15 @@ std::string TListBox::Items(int index) {
 }
 
 int TListBox::Add(const std::string& text) {
-    return static_cast<int>(Perform(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    const std::wstring wide = TextToWide(text);
+    return static_cast<int>(Perform(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 
 void TListBox::Insert(int index, const std::string& text) {
     if (index < 0 || index > Count())
         RaiseListIndexError(index);
-    if (Perform(LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str())) < 0)
+    const std::wstring wide = TextToWide(text);
+    if (Perform(LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(wide.c_str())) < 0)
         throw EInvalidOperation("リストに項目を追加できません");
 }
 

@@ -90,8 +90,3 @@ bool ExactAnsi(const std::wstring& wide, std::string& ansi) {
 std::wstring AnsiToWide(const std::string& ansi) {
     return ToWide(CP_ACP, ansi);
 }
-
-std::string AnsiForDisplay(const std::wstring& wide) {
-    BOOL usedDefault = FALSE;
-    return NoBestFit(CP_ACP, wide, usedDefault);
-}

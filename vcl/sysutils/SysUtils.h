@@ -34,6 +34,3 @@ bool ExactText(const std::wstring& wide, std::string& text);
 bool ExactAnsi(const std::wstring& wide, std::string& ansi);
 // ANSI text in wide characters, which is always exact.
 std::wstring AnsiToWide(const std::string& ansi);
-// A text for people to read where only ANSI can be shown: its exact form, or
-// "?" for each character the code page lacks. Never a name to act on.
-std::string AnsiForDisplay(const std::wstring& wide);
