@@ -3,6 +3,7 @@
 #include "menus/MainMenu.h"
 #include "menus/PopupMenu.h"
 #include "MessagePump.h"
+#include "sysutils/SysUtils.h"
 #include "TestForm.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -16,14 +17,14 @@ struct ItemState {
 };
 
 ItemState StateOf(HMENU menu, int position) {
-    char caption[64] = "";
-    MENUITEMINFOA info{sizeof info};
+    wchar_t caption[64] = L"";
+    MENUITEMINFOW info{sizeof info};
     info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
     info.dwTypeData = caption;
-    info.cch = sizeof caption;
-    GetMenuItemInfoA(menu, position, TRUE, &info);
-    return {caption, (info.fState & MFS_CHECKED) != 0, (info.fType & MFT_RADIOCHECK) != 0,
-            (info.fType & MFT_SEPARATOR) != 0};
+    info.cch = 64;
+    GetMenuItemInfoW(menu, position, TRUE, &info);
+    return {WideToText(caption), (info.fState & MFS_CHECKED) != 0,
+            (info.fType & MFT_RADIOCHECK) != 0, (info.fType & MFT_SEPARATOR) != 0};
 }
 
 TMenuItem* NewItem(TComponent* owner, TMenuItem* parent, const std::string& caption,

@@ -1,5 +1,6 @@
 #include "menus/MenuItem.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
 
 namespace {
@@ -129,7 +130,8 @@ void TMenuItem::RebuildHandle() {
 }
 
 void TMenuItem::AppendTo(HMENU menu) {
-    MENUITEMINFOA info{sizeof info};
+    MENUITEMINFOW info{sizeof info};
+    std::wstring caption = TextToWide(caption_);
     info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA;
     info.wID = command_;
     info.dwItemData = reinterpret_cast<ULONG_PTR>(this);
@@ -138,9 +140,9 @@ void TMenuItem::AppendTo(HMENU menu) {
     } else {
         info.fMask |= MIIM_STRING;
         info.fType = MFT_STRING | (radioItem_ ? MFT_RADIOCHECK : 0);
-        info.dwTypeData = const_cast<char*>(caption_.c_str());
+        info.dwTypeData = caption.data();
         info.fState = (checked_ ? MFS_CHECKED : 0) | (enabled_ ? 0 : MFS_DISABLED);
         info.hSubMenu = items_.empty() ? nullptr : Handle();
     }
-    InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info);
+    InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &info);
 }
