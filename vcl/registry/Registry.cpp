@@ -17,10 +17,11 @@ std::string TRegistry::Joined(const std::string& key) const {
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     HKEY opened = nullptr;
+    const std::wstring name = TextToWide(key);
     const LONG result =
-        canCreate ? RegCreateKeyExA(BaseKey(), key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+        canCreate ? RegCreateKeyExW(BaseKey(), name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                     KEY_ALL_ACCESS, nullptr, &opened, nullptr)
-                  : RegOpenKeyExA(BaseKey(), key.c_str(), 0, KEY_ALL_ACCESS, &opened);
+                  : RegOpenKeyExW(BaseKey(), name.c_str(), 0, KEY_ALL_ACCESS, &opened);
     if (result != ERROR_SUCCESS)
         return false;
     const std::string path = Joined(key);
@@ -39,7 +40,7 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::KeyExists(const std::string& key) {
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(BaseKey(), key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(BaseKey(), TextToWide(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return false;
     RegCloseKey(opened);
     return true;
@@ -48,13 +49,13 @@ bool TRegistry::KeyExists(const std::string& key) {
 std::vector<std::string> TRegistry::GetKeyNames() {
     std::vector<std::string> names;
     DWORD longest = 0;
-    if (RegQueryInfoKeyA(BaseKey(), nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr,
+    if (RegQueryInfoKeyW(BaseKey(), nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr,
                          nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return names;
-    std::string name(longest + 1, '\0');
+    std::wstring name(longest + 1, L'\0');
     for (DWORD index = 0;;) {
         DWORD length = static_cast<DWORD>(name.size());
-        const LONG result = RegEnumKeyExA(BaseKey(), index, name.data(), &length, nullptr, nullptr,
+        const LONG result = RegEnumKeyExW(BaseKey(), index, name.data(), &length, nullptr, nullptr,
                                           nullptr, nullptr);
         if (result == ERROR_MORE_DATA) {
             // A key with a longer name came meanwhile: ask again with room for it.
@@ -63,32 +64,34 @@ std::vector<std::string> TRegistry::GetKeyNames() {
         }
         if (result != ERROR_SUCCESS)
             break;
-        names.push_back(name.substr(0, length));
+        names.push_back(WideToText(name.substr(0, length)));
         ++index;
     }
     return names;
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
-    return RegDeleteTreeA(BaseKey(), key.c_str()) == ERROR_SUCCESS;
+    return RegDeleteTreeW(BaseKey(), TextToWide(key).c_str()) == ERROR_SUCCESS;
 }
 
 bool TRegistry::ValueExists(const std::string& name) {
-    return RegQueryValueExA(BaseKey(), name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
+    return RegQueryValueExW(BaseKey(), TextToWide(name).c_str(), nullptr, nullptr, nullptr,
+                            nullptr) == ERROR_SUCCESS;
 }
 
 TRegistry::TValue TRegistry::ReadValue(const std::string& name) {
     TValue value;
+    const std::wstring wideName = TextToWide(name);
     DWORD size = 0;
-    LONG result = RegQueryValueExA(BaseKey(), name.c_str(), nullptr, &value.type, nullptr, &size);
+    LONG result =
+        RegQueryValueExW(BaseKey(), wideName.c_str(), nullptr, &value.type, nullptr, &size);
     if (result == ERROR_FILE_NOT_FOUND)
         return value;
     // The value may grow between the calls; then ask again.
     while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
         value.data.resize(size);
-        result = RegQueryValueExA(BaseKey(), name.c_str(), nullptr, &value.type, value.data.data(),
-                                  &size);
+        result = RegQueryValueExW(BaseKey(), wideName.c_str(), nullptr, &value.type,
+                                  value.data.data(), &size);
         if (result == ERROR_SUCCESS) {
             value.data.resize(size);
             value.exists = true;
@@ -119,14 +122,16 @@ std::string TRegistry::ReadString(const std::string& name) {
         return "";
     if (value.type != REG_SZ && value.type != REG_EXPAND_SZ)
         RaiseValueError(name, "は文字列ではありません");
-    std::string text(value.data.begin(), value.data.end());
-    // The terminating zero is stored with the text, or may be missing.
-    const size_t end = text.find('\0');
-    return end == std::string::npos ? text : text.substr(0, end);
+    // Texts are stored wide; the terminating zero is stored with the text, or
+    // may be missing, and a last odd byte is no character.
+    std::wstring text(value.data.size() / sizeof(wchar_t), L'\0');
+    std::copy_n(value.data.begin(), text.size() * sizeof(wchar_t),
+                reinterpret_cast<BYTE*>(text.data()));
+    return WideToText(text.substr(0, text.find(L'\0')));
 }
 
 void TRegistry::WriteValue(const std::string& name, DWORD type, const void* data, DWORD size) {
-    const LONG result = RegSetValueExA(BaseKey(), name.c_str(), 0, type,
+    const LONG result = RegSetValueExW(BaseKey(), TextToWide(name).c_str(), 0, type,
                                        static_cast<const BYTE*>(data), size);
     if (result != ERROR_SUCCESS)
         RaiseValueError(name, "を書き込めません: " + SysErrorMessage(static_cast<DWORD>(result)));
@@ -138,5 +143,6 @@ void TRegistry::WriteInteger(const std::string& name, int value) {
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-    WriteValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+    const std::wstring text = TextToWide(value);
+    WriteValue(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
