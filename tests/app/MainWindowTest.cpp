@@ -3,6 +3,7 @@
 #include "SavedRegistryKey.h"
 #include "MessagePump.h"
 #include "WindowBounds.h"
+#include "sysutils/SysUtils.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -22,13 +23,13 @@ struct MenuLine {
 std::vector<MenuLine> Read(HMENU menu) {
     std::vector<MenuLine> lines;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        char caption[80] = "";
-        MENUITEMINFOA info{sizeof info};
+        wchar_t caption[80] = L"";
+        MENUITEMINFOW info{sizeof info};
         info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
         info.dwTypeData = caption;
-        info.cch = sizeof caption;
-        GetMenuItemInfoA(menu, i, TRUE, &info);
-        lines.push_back({(info.fType & MFT_SEPARATOR) ? "-" : caption,
+        info.cch = 80;
+        GetMenuItemInfoW(menu, i, TRUE, &info);
+        lines.push_back({(info.fType & MFT_SEPARATOR) ? "-" : WideToText(caption),
                          (info.fState & MFS_CHECKED) != 0, (info.fType & MFT_RADIOCHECK) != 0,
                          info.hSubMenu ? Read(info.hSubMenu) : std::vector<MenuLine>{}});
     }
@@ -65,9 +66,9 @@ TEST_F(MainWindowFixture, WindowIsCentredAndCaptioned) {
     EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 640) / 2);
     EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 480) / 2);
     EXPECT_EQ(WindowText(window.Handle()), "Tessaline");
-    LOGFONTA font{};
-    GetObjectA(window.Font().Handle(), sizeof font, &font);
-    EXPECT_STREQ(font.lfFaceName, "ＭＳ Ｐゴシック");
+    LOGFONTW font{};
+    GetObjectW(window.Font().Handle(), sizeof font, &font);
+    EXPECT_EQ(font.lfFaceName, TextToWide("ＭＳ Ｐゴシック"));
     EXPECT_EQ(font.lfHeight, -12);
 }
 
@@ -165,12 +166,12 @@ TEST_F(MainWindowFixture, ListStartsAsThumbnailsWithSixColumns) {
                    {"ﾌｧｲﾙｻｲｽﾞ", 66, LVCFMT_RIGHT}, {"ﾌｧｲﾙ日時", 110, LVCFMT_LEFT},
                    {"画像ｻｲｽﾞ", 70, LVCFMT_RIGHT}, {"色数", 60, LVCFMT_RIGHT}};
     for (int i = 0; i < 6; ++i) {
-        char caption[40] = "";
-        LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT};
+        wchar_t caption[40] = L"";
+        LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT};
         column.pszText = caption;
-        column.cchTextMax = sizeof caption;
-        ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column)));
-        EXPECT_STREQ(caption, columns[i].caption);
+        column.cchTextMax = 40;
+        ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
+        EXPECT_EQ(WideToText(caption), columns[i].caption);
         EXPECT_EQ(column.cx, columns[i].width);
         EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, columns[i].format);
     }

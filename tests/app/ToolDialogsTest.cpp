@@ -50,9 +50,9 @@ std::vector<std::string> Entries(HWND list) {
     std::vector<std::string> entries;
     const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        std::string text(SendMessageA(list, LB_GETTEXTLEN, i, 0) + 1, '\0');
-        text.resize(SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data())));
-        entries.push_back(text);
+        std::wstring text(SendMessageW(list, LB_GETTEXTLEN, i, 0) + 1, L'\0');
+        text.resize(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data())));
+        entries.push_back(WideToText(text));
     }
     return entries;
 }
@@ -430,7 +430,7 @@ TEST_F(ToolDialogs, BrowsingFillsTheBareNameAndTheQuotedPath) {
     const std::string folder = "ﾂｰﾙ dir";
     temp.MakeFolder(folder);
     const std::string program = temp.Write(folder + "\\tool & co.exe", {});
-    const std::wstring outside = temp.Write(AnsiToWide(folder) + L"\\\uD55C tool.exe", {});
+    const std::wstring outside = temp.Write(TextToWide(folder) + L"\\\uD55C tool.exe", {});
     MakeWindow({});
     char before[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, before);
@@ -443,7 +443,7 @@ TEST_F(ToolDialogs, BrowsingFillsTheBareNameAndTheQuotedPath) {
         const InfoWindow info = InfoDialog();
         ASSERT_NE(info.form, nullptr);
         TypeInto(info.name, L"typed");
-        ASSERT_TRUE(PickFile(info.browse, AnsiToWide(program)));
+        ASSERT_TRUE(PickFile(info.browse, TextToWide(program)));
         name = WindowText(info.name);
         command = WindowText(info.command);
 

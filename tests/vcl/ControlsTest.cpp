@@ -13,6 +13,7 @@
 #include "stdctrls/Edit.h"
 #include "stdctrls/ListBox.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 #include "TestForm.h"
 #include "WindowBounds.h"
 #include <commctrl.h>
@@ -134,9 +135,9 @@ TEST(Controls, ChildrenTakeTheFormsFont) {
     });
     form.Show();
     HWND combo = GetWindow(GetWindow(form.Handle(), GW_CHILD), GW_CHILD);
-    LOGFONTA font{};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(combo, WM_GETFONT, 0, 0)), sizeof font, &font);
-    EXPECT_STREQ(font.lfFaceName, "ＭＳ Ｐゴシック");
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(WideToText(font.lfFaceName), "ＭＳ Ｐゴシック");
     EXPECT_EQ(font.lfHeight, -12);
     EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
 }
@@ -183,14 +184,14 @@ TEST(Controls, HintIsShownAsATooltip) {
     form.Show();
     HWND tips = Application->Hints().Handle();
     ASSERT_NE(tips, nullptr);
-    TTTOOLINFOA tool{};
-    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.hwnd = form.Handle();
     tool.uId = reinterpret_cast<UINT_PTR>(button->Handle());
-    char text[80] = "";
+    wchar_t text[80] = L"";
     tool.lpszText = text;
-    SendMessageA(tips, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_STREQ(text, "読込み");
+    SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(WideToText(text), "読込み");
 }
 
 TEST(Controls, StatusPanelsHaveTheirWidthsAndAlignedTexts) {

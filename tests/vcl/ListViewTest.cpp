@@ -2,6 +2,7 @@
 #include "comctrls/ListView.h"
 #include "Input.h"
 #include "MessagePump.h"
+#include "sysutils/SysUtils.h"
 #include "TestForm.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -33,13 +34,13 @@ struct ListFixture : testing::Test {
     }
 
     std::string TextInWindow(int row, int column) {
-        char text[64] = "";
-        LVITEMA item{};
+        wchar_t text[64] = L"";
+        LVITEMW item{};
         item.iSubItem = column;
         item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list->Handle(), LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-        return text;
+        item.cchTextMax = 64;
+        SendMessageW(list->Handle(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        return WideToText(text);
     }
 
     std::string Order() {
