@@ -26,14 +26,21 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Without a generated Japanese locale Wine falls back to code page 1252.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+# Without a generated Japanese locale Wine falls back to code page 1252; part
+# of the suite runs under en_US.UTF-8 on purpose, to see that code page 1252.
+missing_locales=()
+for locale_name in ja_JP en_US; do
+  locale -a 2>/dev/null | grep -qi "^${locale_name}\.utf-\?8$" || missing_locales+=("$locale_name")
+done
+if ((${#missing_locales[@]})); then
   if [[ $(id -u) -ne 0 ]]; then
-    echo "the ja_JP.UTF-8 locale is not generated; run this script as root" >&2
+    echo "the locales ${missing_locales[*]} (UTF-8) are not generated; run this script as root" >&2
     exit 1
   fi
-  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
+  for locale_name in "${missing_locales[@]}"; do
+    sed -i "s/^# *\(${locale_name}.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^${locale_name}.UTF-8 UTF-8" /etc/locale.gen || echo "${locale_name}.UTF-8 UTF-8" >> /etc/locale.gen
+  done
   locale-gen >/dev/null
 fi
 

@@ -6,8 +6,10 @@ export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer dialog, no desktop menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# Code page 932 for the program's Shift-JIS texts.
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# Code page 932, the Japanese system the program is made for; a test may ask
+# for another locale (en_US.UTF-8: code page 1252) through TESSALINE_LOCALE.
+export LANG=${TESSALINE_LOCALE:-ja_JP.UTF-8}
+export LC_ALL=$LANG
 # The recycle bin of the prefix's user: Wine moves deleted files into
 # $XDG_DATA_HOME/Trash, kept here inside the prefix rather than in the
 # developer's own trash. It must exist, or Wine offers to delete for good.

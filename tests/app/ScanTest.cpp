@@ -72,6 +72,14 @@ TEST_F(Scan, ListsTheFilesOfTheChosenTypeWithTheirTexts) {
                                         attributes.ftLastWriteTime.dwHighDateTime));
     EXPECT_EQ(item->SubItem(3), "7 * 5");
     EXPECT_EQ(item->SubItem(4), "1677万色");
+    wchar_t shown[32] = L"";
+    LVITEMW row{};
+    row.iSubItem = 5;
+    row.pszText = shown;
+    row.cchTextMax = 32;
+    SendMessageW(window->ListView1->Handle(), LVM_GETITEMTEXTW, first,
+                 reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(WideToText(shown), "1677万色") << "as the row shows it";
     EXPECT_FALSE(item->SubItem(0).empty());
     EXPECT_EQ(window->ListView1->Items(2)->SubItem(3), "50 * 30");
     for (int i = 0; i < 3; ++i)

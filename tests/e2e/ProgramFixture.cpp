@@ -385,11 +385,12 @@ POINT ProgramFixture::Centre(const RECT& rect) {
     return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-std::string ProgramFixture::ListItemText(HWND list, int index) {
+std::string ProgramFixture::ListItemText(HWND list, int index, int column) {
     struct {
         LVITEMW item;
         wchar_t text[256];
     } query{};
+    query.item.iSubItem = column;
     query.item.cchTextMax = 256;
     RemoteMemory memory(process.hProcess, sizeof query);
     query.item.pszText = reinterpret_cast<wchar_t*>(memory.Address() + sizeof(LVITEMW));

@@ -90,7 +90,8 @@ struct ProgramFixture : testing::Test {
     std::string RowsSeen(HWND list);
     // The middle of a rectangle, where a user clicks.
     static POINT Centre(const RECT& rect);
-    std::string ListItemText(HWND list, int index);
+    // A row's caption, or the text of a later column, as the list shows it.
+    std::string ListItemText(HWND list, int index, int column = 0);
     // A list item's rectangle (LVIR_ICON, LVIR_BOUNDS...) in the list's client area.
     RECT ListItemRect(HWND list, int index, int part);
 

@@ -133,6 +133,9 @@ TEST_F(ProgramFixture, ClickingAFolderShowsItsThumbnails) {
         RECT icon = ListItemRect(list, i, LVIR_ICON);
         MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&icon), 2);
         icons[ListItemText(list, i)] = icon;
+        if (ListItemText(list, i) == "full.bmp") {
+            EXPECT_EQ(ListItemText(list, i, 5), "1677万色") << "the colours as the row shows them";
+        }
     }
     ASSERT_EQ(icons.size(), 4u);
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);

@@ -1,6 +1,7 @@
 #include "ToolRuns.h"
+#include "sysutils/SysUtils.h"
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <windows.h>
 
@@ -15,27 +16,45 @@ std::wstring FromUtf8(const std::string& text) {
 }
 } // namespace
 
+// The folders are the program's texts; the files are reached by their characters.
 std::string InstallTestTool(const std::string& folder) {
     const std::string path = folder + "\\argvlog.exe";
-    if (!CopyFileA(TESSALINE_ARGVLOG, path.c_str(), FALSE))
+    if (!CopyFileW(TextToWide(TESSALINE_ARGVLOG).c_str(), TextToWide(path).c_str(), FALSE))
         throw std::runtime_error("cannot copy the test tool to " + path);
     return path;
 }
 
+namespace {
+std::string FileText(const std::wstring& path) {
+    std::string text;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+} // namespace
+
 std::vector<std::vector<std::wstring>> ToolRuns(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "\\argv-*.txt").c_str(), &found);
+    const std::wstring wideFolder = TextToWide(folder);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((wideFolder + L"\\argv-*.txt").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do
             names.push_back(found.cFileName);
-        while (FindNextFileA(search, &found));
+        while (FindNextFileW(search, &found));
         FindClose(search);
     }
     std::sort(names.begin(), names.end());
     std::vector<std::vector<std::wstring>> runs;
-    for (const std::string& name : names) {
-        std::ifstream file(folder + "\\" + name, std::ios::binary);
+    for (const std::wstring& name : names) {
+        std::istringstream file(FileText(wideFolder + L"\\" + name));
         std::vector<std::wstring> arguments;
         for (std::string line; std::getline(file, line);)
             arguments.push_back(FromUtf8(line));
