@@ -49,19 +49,17 @@ void TDriveComboEx::BuildList() {
         return;
     Clear();
     for (const wchar_t* root = drives; *root; root += wcslen(root) + 1)
-        AddItem(GetDisplayName(shell.Desktop.Get(), nullptr, WideToText(root)),
+        AddItem(GetDisplayName(shell.Desktop.Get(), nullptr, root),
                 static_cast<unsigned char>(root[0]));
 }
 
-std::string TDriveComboEx::GetDisplayName(IShellFolder* folder, ITEMIDLIST*,
-                                          const std::string& rootPath) {
+std::wstring TDriveComboEx::GetDisplayName(IShellFolder* folder, ITEMIDLIST*,
+                                           const std::wstring& rootPath) {
     TComPtr<IMalloc> allocator;
     if (FAILED(SHGetMalloc(allocator.Out())))
-        return "";
-    TItemIdList drive = ParsePath(*folder, TextToWide(rootPath), nullptr, *allocator.Get());
-    // A drive's name is only shown, never acted on.
-    return drive ? WideToText(DisplayNameOf(*folder, drive.get(), SHGDN_INFOLDER, *allocator.Get()))
-                 : "";
+        return L"";
+    TItemIdList drive = ParsePath(*folder, rootPath, nullptr, *allocator.Get());
+    return drive ? DisplayNameOf(*folder, drive.get(), SHGDN_INFOLDER, *allocator.Get()) : L"";
 }
 
 void TDriveComboEx::SetDrive(char letter) {

@@ -17,7 +17,9 @@ public:
     TDirectoryListBox* DirList() const { return dirList_; }
     void SetDirList(TDirectoryListBox* list);
 
-    std::string GetDisplayName(IShellFolder* folder, ITEMIDLIST* list, const std::string& rootPath);
+    // A drive's name as the shell shows it.
+    std::wstring GetDisplayName(IShellFolder* folder, ITEMIDLIST* list,
+                                const std::wstring& rootPath);
 
 protected:
     void CreateWnd() override;

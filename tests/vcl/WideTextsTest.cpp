@@ -199,6 +199,18 @@ TEST(WideTexts, ACaptionShiftJisLacksIsShownExactlyAndReadWithQuestionMarks) {
     EXPECT_EQ(form.Text(), "?rger.jpg");
 }
 
+TEST(WideTexts, AComboBoxItemShiftJisLacksIsShownExactlyAndReadWithQuestionMarks) {
+    TTestForm form;
+    TComboBox* combo = Put<TComboBox>(form);
+    combo->SetStyle(TComboBoxStyle::OwnerDrawFixed);
+    form.Show();
+    combo->AddItem(std::wstring(L"\u00c1rger (D:)"), 'D');
+    wchar_t text[64] = L"";
+    SendMessageW(combo->Handle(), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"\u00c1rger (D:)");
+    EXPECT_EQ(combo->Items(0), "?rger (D:)");
+}
+
 TEST(WideTexts, TextsTypedIntoAnEditComeBackAsTheProgramsTexts) {
     TTestForm form;
     TEdit* edit = Put<TEdit>(form);

@@ -260,13 +260,17 @@ void TControl::RecreateWnd() {
 }
 
 std::string TControl::ItemText(UINT lengthMessage, UINT textMessage, int index) {
+    return WideToText(WideItemText(lengthMessage, textMessage, index));
+}
+
+std::wstring TControl::WideItemText(UINT lengthMessage, UINT textMessage, int index) {
     const LRESULT length = Perform(lengthMessage, index);
     if (length < 0)
         RaiseListIndexError(index);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     Perform(textMessage, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));
-    return WideToText(text);
+    return text;
 }
 void TControl::Resize() {
     if (OnResize && !IsLoading())

@@ -127,6 +127,7 @@ protected:
     // An item's text from a control that keeps texts by index (combo and list
     // boxes): the messages that give its length and its text.
     std::string ItemText(UINT lengthMessage, UINT textMessage, int index);
+    std::wstring WideItemText(UINT lengthMessage, UINT textMessage, int index);
 
     virtual void Click();
     virtual void DblClick();

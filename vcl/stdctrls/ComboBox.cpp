@@ -73,17 +73,20 @@ INT_PTR TComboBox::ItemData(int index) {
 }
 
 int TComboBox::AddItem(const std::string& text, INT_PTR data) {
+    return AddItem(TextToWide(text), data);
+}
+
+int TComboBox::AddItem(const std::wstring& text, INT_PTR data) {
     return PutItem(CB_ADDSTRING, 0, text, data);
 }
 
 int TComboBox::InsertItem(int index, const std::string& text, INT_PTR data) {
-    return PutItem(CB_INSERTSTRING, static_cast<WPARAM>(index), text, data);
+    return PutItem(CB_INSERTSTRING, static_cast<WPARAM>(index), TextToWide(text), data);
 }
 
-int TComboBox::PutItem(UINT message, WPARAM where, const std::string& text, INT_PTR data) {
-    const std::wstring wide = TextToWide(text);
+int TComboBox::PutItem(UINT message, WPARAM where, const std::wstring& text, INT_PTR data) {
     const int index =
-        static_cast<int>(Perform(message, where, reinterpret_cast<LPARAM>(wide.c_str())));
+        static_cast<int>(Perform(message, where, reinterpret_cast<LPARAM>(text.c_str())));
     if (index < 0)
         throw EInvalidOperation("リストに項目を追加できません");
     Perform(CB_SETITEMDATA, index, data);
@@ -170,6 +173,6 @@ void TComboBox::DrawItem(int index, const TRect& rect, TOwnerDrawState) {
 }
 
 void TComboBox::DrawItemText(int index, RECT& rect) {
-    const std::wstring text = TextToWide(Items(index));
+    const std::wstring text = WideItemText(CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
     DrawTextW(itemDC_, text.c_str(), -1, &rect, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
 }

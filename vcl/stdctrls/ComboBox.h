@@ -28,6 +28,8 @@ public:
     TObject* Objects(int index) { return reinterpret_cast<TObject*>(ItemData(index)); }
     // Returns where the item went, which in a sorted list is its sorted place.
     int AddItem(const std::string& text, INT_PTR data);
+    // An item in any characters, also those Shift-JIS lacks.
+    int AddItem(const std::wstring& text, INT_PTR data);
     int AddObject(const std::string& text, TObject* object) {
         return AddItem(text, reinterpret_cast<INT_PTR>(object));
     }
@@ -58,7 +60,7 @@ protected:
     void DrawItemText(int index, RECT& rect);
 
 private:
-    int PutItem(UINT message, WPARAM where, const std::string& text, INT_PTR data);
+    int PutItem(UINT message, WPARAM where, const std::wstring& text, INT_PTR data);
     void HandleDrawItem(const DRAWITEMSTRUCT& draw);
 
     TComboBoxStyle style_ = TComboBoxStyle::DropDown;
