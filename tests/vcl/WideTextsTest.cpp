@@ -40,6 +40,22 @@ std::wstring WindowTextOf(HWND window) {
     return text;
 }
 
+// The caption bar as the window painted it, pixel by pixel.
+std::vector<COLORREF> PaintedCaption(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT bounds;
+    GetWindowRect(window, &bounds);
+    const int top = GetSystemMetrics(SM_CYFRAME);
+    const int bottom = top + GetSystemMetrics(SM_CYCAPTION);
+    HDC dc = GetWindowDC(window);
+    std::vector<COLORREF> pixels;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < bounds.right - bounds.left; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
 // Puts the text into one kind of control on the shown form and reads it back
 // from the control's window.
 struct TextCase {
@@ -197,6 +213,18 @@ TEST(WideTexts, ACaptionShiftJisLacksIsShownExactlyAndReadWithQuestionMarks) {
     EXPECT_EQ(WindowTextOf(form.Handle()), L"\u00c1rger.jpg");
     EXPECT_EQ(form.WideText(), L"\u00c1rger.jpg");
     EXPECT_EQ(form.Text(), "?rger.jpg");
+}
+
+TEST(WideTexts, ACaptionShiftJisLacksIsPaintedWithItsOwnCharacters) {
+    TTestForm form;
+    form.Show();
+    form.SetCaption(std::wstring(L"Arger.jpg"));
+    const std::vector<COLORREF> plain = PaintedCaption(form.Handle());
+    form.SetCaption(std::wstring(L"\u00c1rger.jpg"));
+    const std::vector<COLORREF> accented = PaintedCaption(form.Handle());
+    form.SetCaption(std::wstring(L"Arger.jpg"));
+    ASSERT_EQ(PaintedCaption(form.Handle()), plain) << "the same caption paints alike";
+    EXPECT_NE(accented, plain) << "the accented letter painted as a plain one";
 }
 
 TEST(WideTexts, AComboBoxItemShiftJisLacksIsShownExactlyAndReadWithQuestionMarks) {
