@@ -171,7 +171,7 @@ TEST_F(Deleting, ARowGoesOnlyWhenItsFileIsGoneAndWhatStaysIsNamed) {
     EXPECT_EQ(left.front(), L"b.bmp");
     std::vector<std::string> leftNames;
     for (const std::wstring& name : left)
-        leftNames.push_back(AnsiForDisplay(name));
+        leftNames.push_back(WideToText(name));
     EXPECT_EQ(Captions(), leftNames);
     EXPECT_EQ(SelectedCaptions(), leftNames);
     EXPECT_EQ(bin.Gained().size() + left.size(), 4u);

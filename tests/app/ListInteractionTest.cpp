@@ -177,8 +177,8 @@ TEST_F(Listed, TheStatusBarShowsEveryNumberWhole) {
             RECT part{};
             SendMessageW(bar, SB_GETRECT, i, reinterpret_cast<LPARAM>(&part));
             // Inside its edges the bar keeps three pixels on each side of a text.
-            EXPECT_GE(part.right - part.left, size.cx + 2 * (1 + 3)) << AnsiForDisplay(text);
-            EXPECT_LE(part.right, client.right) << AnsiForDisplay(text);
+            EXPECT_GE(part.right - part.left, size.cx + 2 * (1 + 3)) << WideToText(text);
+            EXPECT_LE(part.right, client.right) << WideToText(text);
         }
         if (row == 0) {
             EXPECT_EQ(window->StatusBar1->Panels(2)->Text(), "1028192Byte");

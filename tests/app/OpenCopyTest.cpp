@@ -179,8 +179,8 @@ TEST_F(Commands, ACopiedPictureOf8BitsOrFewerKeepsItsDepthAndPalette) {
         SelectRows({RowOf(c.name)});
         window->popMnu_imagecopyClick(window->popMnu_imagecopy);
         const ClipboardContents copied = ReadClipboard();
-        EXPECT_EQ(copied.header.biBitCount, c.bitCount) << AnsiForDisplay(c.name);
-        EXPECT_EQ(copied.palette, c.palette) << AnsiForDisplay(c.name);
+        EXPECT_EQ(copied.header.biBitCount, c.bitCount) << WideToText(c.name);
+        EXPECT_EQ(copied.palette, c.palette) << WideToText(c.name);
         if (c.palette) {
             ASSERT_GE(copied.colours.size(), 3u);
             EXPECT_EQ(copied.colours[2].rgbGreen, 0xff);
