@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++-mingw-w64-i686 googletest cppcheck
   wine wine32:i386 xvfb xauth x11-apps imagemagick
   fonts-ipafont-gothic locales
-  dpkg-dev nasm tcl
+  dpkg-dev nasm tcl libz-mingw-w64-dev
 )
 
 missing=()
