@@ -23,6 +23,7 @@ TMainWindow::TMainWindow(TComponent* owner) : TForm(owner) {
     Tools = new TToolList(this);
     Tools->OnChange = Bind(this, &TMainWindow::ToolsChange);
     RefreshTools(*Tools);
+    ApplyThumbnailStoreSetting();
 }
 
 void TMainWindow::BuildFilterList() {

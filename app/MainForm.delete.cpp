@@ -57,6 +57,9 @@ bool TMainWindow::RemoveRowsOfGoneFiles() {
 void TMainWindow::mnuFile_del_regClick(TObject*) {
     const std::string text = "レジストリ情報を削除します。\n"
                              "この処理はソフトをアンインストールするときのみ行って下さい。";
-    if (Application->MessageBox(text, "レジストリ情報の削除", MB_OKCANCEL) != IDCANCEL)
-        TToolList::DeleteRegistryData();
+    if (Application->MessageBox(text, "レジストリ情報の削除", MB_OKCANCEL) == IDCANCEL)
+        return;
+    TToolList::DeleteRegistryData();
+    // The thumbnails kept on disk go with the settings.
+    ThumbnailStore.Remove();
 }

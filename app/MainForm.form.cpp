@@ -103,6 +103,13 @@ void TMainWindow::DescribeForm() {
     mnuOption = NewMenuItem(bar, "mnuOption", "ｵﾌﾟｼｮﾝ(&O)");
     mnuOption_tools = NewMenuItem(mnuOption, "mnuOption_tools", "外部ﾂｰﾙの設定(&T)",
                                   Bind(this, &TMainWindow::mnuOption_toolsClick));
+    mnuOption_separate = NewMenuItem(mnuOption, "mnuOption_separate", "-");
+    mnuOption_cache = NewMenuItem(mnuOption, "mnuOption_cache", "ｻﾑﾈｲﾙをﾃﾞｨｽｸに保存(&C)",
+                                  Bind(this, &TMainWindow::mnuOption_cacheClick));
+    mnuOption_cache->SetChecked(true);
+    mnuOption_cache_empty = NewMenuItem(mnuOption, "mnuOption_cache_empty",
+                                        "ｻﾑﾈｲﾙ ｷｬｯｼｭを空にする(&E)",
+                                        Bind(this, &TMainWindow::mnuOption_cache_emptyClick));
     mnuHelp = NewMenuItem(bar, "mnuHelp", "ﾍﾙﾌﾟ(&H)");
     mnuHelp_about = NewMenuItem(mnuHelp, "mnuHelp_about", "ﾊﾞｰｼﾞｮﾝ情報(&A)",
                                 Bind(this, &TMainWindow::mnuHelp_aboutClick));

@@ -18,6 +18,7 @@
 #include "stdctrls/ComboBox.h"
 #include "ThumbnailCache.h"
 #include "ToolList.h"
+#include "ThumbnailStore.h"
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
     TMenuItem* mnuView_sort_down;
     TMenuItem* mnuOption;
     TMenuItem* mnuOption_tools;
+    TMenuItem* mnuOption_separate;
+    TMenuItem* mnuOption_cache;
+    TMenuItem* mnuOption_cache_empty;
     TMenuItem* mnuHelp;
     TMenuItem* mnuHelp_about;
     TPopupMenu* PopupMenu1;
@@ -83,6 +87,9 @@ public:
     TMenuItem* popMnu_delete;
     TMenuItem* popMnu_separate;
 
+    // The thumbnails of files read in earlier runs; the folder can be set
+    // before the first listing.
+    TThumbnailStore ThumbnailStore;
     // The thumbnails of files listed before, for a folder listed again.
     TThumbnailCache Thumbnails;
 
@@ -116,6 +123,9 @@ public:
     void mnuView_sort_downClick(TObject* sender);
     void mnuOption_toolsClick(TObject* sender);
     void ToolsChange(TObject* sender);
+    // Turns keeping thumbnails on disk on and off, for this and later runs.
+    void mnuOption_cacheClick(TObject* sender);
+    void mnuOption_cache_emptyClick(TObject* sender);
     // A tool item of the popup menu: its tool starts once per selected file.
     void ToolMenuClick(TObject* sender);
     void ListView1KeyUp(TObject* sender, WORD& key, TShiftState shift);
@@ -200,8 +210,12 @@ private:
     // What a kept thumbnail of the file is found by.
     static TThumbnailCache::TKey ThumbnailKey(const std::wstring& fullPath,
                                               const WIN32_FIND_DATAW& file,
-                                              const std::string& mask,
-                                              const std::string& pluginFile);
+                                              const TThumbnailCache::TKey& reader);
+    static TThumbnailCache::TKey ReaderKey(const std::string& mask, const std::string& pluginFile);
+    // The thumbnail store's news, once a run.
+    void ReportThumbnailStore();
+    // The disk cache's setting, kept in the registry.
+    void ApplyThumbnailStoreSetting();
     void DrawThumbnail(TBitmap& cell, TFilePicture& picture, bool decoded);
     void SortBy(int key, TMenuItem* item, TSpeedButton* button);
     void ReapplySort();

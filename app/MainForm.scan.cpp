@@ -225,6 +225,7 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
         ScanSelectedEntries(unreadable);
     }
     ReportUnreadable(FolderTree1->GetFolderPath(), unreadable.Files, unreadable.Plugins);
+    ReportThumbnailStore();
 }
 
 // One box names the folder once, then each file with a short reason, then
@@ -255,6 +256,7 @@ void TMainWindow::ReportFiles(const std::string& heading, const std::wstring& fo
 void TMainWindow::ScanSelectedEntries(TUnreadable& unreadable) {
     const std::vector<int> entries = SelectedEntries();
     ReserveThumbnails(entries);
+    Thumbnails.BeginListing();
     for (int entry : entries) {
         if (CancelRequested)
             break;
@@ -335,6 +337,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     TPluginFaults faults;
     const TEntryMasks masks(mask);
+    const TThumbnailCache::TKey reader = ReaderKey(mask, pluginFile);
     while (listing.Next(item)) {
         const std::wstring name = listing.NameOf(item.get());
         const std::wstring fullPath = prefix + name;
@@ -345,7 +348,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                                         sizeof file)))
             continue;
         const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
-        const TThumbnailCache::TKey key = ThumbnailKey(fullPath, file, mask, pluginFile);
+        const TThumbnailCache::TKey key = ThumbnailKey(fullPath, file, reader);
         // Fresh for each file: a plug-in that fails may leave its record unwritten.
         TThumbnailCache::TFacts facts;
         if (Thumbnails.Find(key, cell, facts)) {
@@ -415,12 +418,30 @@ bool TMainWindow::ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info,
 
 TThumbnailCache::TKey TMainWindow::ThumbnailKey(const std::wstring& fullPath,
                                                 const WIN32_FIND_DATAW& file,
-                                                const std::string& mask,
-                                                const std::string& pluginFile) {
-    return {fullPath, (std::uint64_t(file.nFileSizeHigh) << 32) | file.nFileSizeLow,
-            (std::uint64_t(file.ftLastWriteTime.dwHighDateTime) << 32) |
-                file.ftLastWriteTime.dwLowDateTime,
-            mask, pluginFile};
+                                                const TThumbnailCache::TKey& reader) {
+    TThumbnailCache::TKey key = reader;
+    key.path = fullPath;
+    key.size = (std::uint64_t(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+    key.written = (std::uint64_t(file.ftLastWriteTime.dwHighDateTime) << 32) |
+                  file.ftLastWriteTime.dwLowDateTime;
+    return key;
+}
+
+// The entry and the plug-in file that read a listing's files: a plug-in
+// replaced by another of the same name reads them again.
+TThumbnailCache::TKey TMainWindow::ReaderKey(const std::string& mask,
+                                             const std::string& pluginFile) {
+    TThumbnailCache::TKey key;
+    key.entry = mask;
+    key.plugin = pluginFile;
+    WIN32_FILE_ATTRIBUTE_DATA plugin;
+    if (!pluginFile.empty() &&
+        GetFileAttributesExA(pluginFile.c_str(), GetFileExInfoStandard, &plugin)) {
+        key.pluginSize = (std::uint64_t(plugin.nFileSizeHigh) << 32) | plugin.nFileSizeLow;
+        key.pluginWritten = (std::uint64_t(plugin.ftLastWriteTime.dwHighDateTime) << 32) |
+                            plugin.ftLastWriteTime.dwLowDateTime;
+    }
+    return key;
 }
 
 void TMainWindow::DrawThumbnail(TBitmap& cell, TFilePicture& picture, bool decoded) {

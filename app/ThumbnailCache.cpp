@@ -1,5 +1,7 @@
 #include "ThumbnailCache.h"
 #include "graphics/Bitmap.h"
+#include "ThumbnailStore.h"
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -17,11 +19,22 @@ BITMAPINFO RowsOf(int width, int height) {
     info.bmiHeader.biCompression = BI_RGB;
     return info;
 }
+
+std::size_t RowsBytes(int width, int height) {
+    return static_cast<std::size_t>((width * 3 + 3) / 4 * 4) * static_cast<std::size_t>(height);
+}
+
+bool DrawRows(TBitmap& cell, const unsigned char* rows) {
+    BITMAPINFO info = RowsOf(cell.Width(), cell.Height());
+    return SetDIBits(cell.Canvas().Handle(), cell.Handle(), 0, static_cast<UINT>(cell.Height()),
+                     rows, &info, DIB_RGB_COLORS) != 0;
+}
 } // namespace
 
 bool TThumbnailCache::TKey::operator<(const TKey& other) const {
-    return std::tie(path, size, written, entry, plugin) <
-           std::tie(other.path, other.size, other.written, other.entry, other.plugin);
+    return std::tie(path, size, written, entry, plugin, pluginSize, pluginWritten) <
+           std::tie(other.path, other.size, other.written, other.entry, other.plugin,
+                    other.pluginSize, other.pluginWritten);
 }
 
 void TThumbnailCache::TBlockFree::operator()(unsigned char* block) const {
@@ -29,7 +42,7 @@ void TThumbnailCache::TBlockFree::operator()(unsigned char* block) const {
 }
 
 std::size_t TThumbnailCache::PlaceBytes() const {
-    return static_cast<std::size_t>((width_ * 3 + 3) / 4 * 4) * static_cast<std::size_t>(height_);
+    return RowsBytes(width_, height_);
 }
 
 std::size_t TThumbnailCache::BlockBytes() const {
@@ -38,24 +51,42 @@ std::size_t TThumbnailCache::BlockBytes() const {
 
 bool TThumbnailCache::Find(const TKey& key, TBitmap& cell, TFacts& facts) {
     const auto found = index_.find(key);
-    if (found == index_.end() || cell.Width() != width_ || cell.Height() != height_)
+    if (found != index_.end() && cell.Width() == width_ && cell.Height() == height_) {
+        const TEntries::iterator entry = found->second;
+        if (!DrawRows(cell, entry->pixels))
+            return false;
+        facts = entry->facts;
+        entry->listing = listing_;
+        entries_.splice(entries_.begin(), entries_, entry);
+        return true;
+    }
+    std::vector<unsigned char> rows;
+    if (!store_ || !store_->Find(key, cell.Width(), cell.Height(), rows, facts) ||
+        !DrawRows(cell, rows.data()))
         return false;
-    const TEntries::iterator entry = found->second;
-    BITMAPINFO rows = RowsOf(width_, height_);
-    if (!SetDIBits(cell.Canvas().Handle(), cell.Handle(), 0, static_cast<UINT>(height_),
-                   entry->pixels, &rows, DIB_RGB_COLORS))
-        return false;
-    facts = entry->facts;
-    entries_.splice(entries_.begin(), entries_, entry);
+    KeepRows(key, cell.Width(), cell.Height(), rows.data(), facts);
     return true;
 }
 
 void TThumbnailCache::Keep(const TKey& key, TBitmap& cell, const TFacts& facts) {
+    std::vector<unsigned char> rows(RowsBytes(cell.Width(), cell.Height()));
+    GdiFlush();
+    BITMAPINFO info = RowsOf(cell.Width(), cell.Height());
+    if (!GetDIBits(cell.Canvas().Handle(), cell.Handle(), 0, static_cast<UINT>(cell.Height()),
+                   rows.data(), &info, DIB_RGB_COLORS))
+        return;
+    KeepRows(key, cell.Width(), cell.Height(), rows.data(), facts);
+    if (store_)
+        store_->Store(key, cell.Width(), cell.Height(), rows.data(), facts);
+}
+
+void TThumbnailCache::KeepRows(const TKey& key, int width, int height, const unsigned char* rows,
+                               const TFacts& facts) {
     if (entries_.empty() && blocks_.empty()) {
-        width_ = cell.Width();
-        height_ = cell.Height();
+        width_ = width;
+        height_ = height;
     }
-    if (cell.Width() != width_ || cell.Height() != height_ || BlockBytes() > capacity_)
+    if (width != width_ || height != height_ || BlockBytes() > capacity_)
         return;
     const auto known = index_.find(key);
     if (known != index_.end())
@@ -63,19 +94,13 @@ void TThumbnailCache::Keep(const TKey& key, TBitmap& cell, const TFacts& facts) 
     unsigned char* pixels = FreePlace();
     if (!pixels)
         return;
-    GdiFlush();
-    BITMAPINFO rows = RowsOf(width_, height_);
-    if (!GetDIBits(cell.Canvas().Handle(), cell.Handle(), 0, static_cast<UINT>(height_), pixels,
-                   &rows, DIB_RGB_COLORS)) {
-        freePlaces_.push_back(pixels);
-        return;
-    }
-    entries_.push_front(TEntry{key, facts, pixels});
+    std::memcpy(pixels, rows, PlaceBytes());
+    entries_.push_front(TEntry{key, facts, pixels, listing_});
     index_[key] = entries_.begin();
 }
 
 // A free place; a new block while there is room for one, else the place of
-// the thumbnail used longest ago.
+// the thumbnail used longest ago, unless the listing under way used it.
 unsigned char* TThumbnailCache::FreePlace() {
     if (freePlaces_.empty() && (blocks_.size() + 1) * BlockBytes() <= capacity_) {
         auto* block = static_cast<unsigned char*>(
@@ -86,7 +111,7 @@ unsigned char* TThumbnailCache::FreePlace() {
                 freePlaces_.push_back(block + i * PlaceBytes());
         }
     }
-    if (freePlaces_.empty() && !entries_.empty())
+    if (freePlaces_.empty() && !entries_.empty() && entries_.back().listing != listing_)
         Forget(std::prev(entries_.end()));
     if (freePlaces_.empty())
         return nullptr;

@@ -9,12 +9,16 @@
 #include <vector>
 
 class TBitmap;
+class TThumbnailStore;
 
 // The thumbnails and picture facts of files listed before in this session,
 // so that a folder listed again reads only the files that changed. A file is
 // the same when its exact path, size and last-write time are, and it was read
-// under the same filter entry and plug-in. Kept in memory only; past a fixed
-// size the thumbnails used longest ago go first.
+// under the same filter entry and plug-in (its name, size and time). Kept in
+// memory, and in a store on disk when there is one, which is asked for what
+// memory lacks. Past a fixed size the thumbnails used longest ago go first,
+// but never those of the listing under way: a folder larger than the cache
+// keeps its first thumbnails instead of losing each before it is reached.
 class TThumbnailCache {
 public:
     struct TKey {
@@ -23,6 +27,8 @@ public:
         std::uint64_t written = 0;
         std::string entry;
         std::string plugin;
+        std::uint64_t pluginSize = 0;
+        std::uint64_t pluginWritten = 0;
 
         bool operator<(const TKey& other) const;
     };
@@ -40,6 +46,12 @@ public:
 
     explicit TThumbnailCache(std::size_t bytes = DefaultBytes) : capacity_(bytes) {}
 
+    // Null: memory only.
+    void UseStore(TThumbnailStore* store) { store_ = store; }
+    TThumbnailStore* Store() const { return store_; }
+    // What is found or kept from now on belongs to a new listing.
+    void BeginListing() { ++listing_; }
+
     // The thumbnail of a file kept before, drawn into the cell, and its facts;
     // false when the file is not kept.
     bool Find(const TKey& key, TBitmap& cell, TFacts& facts);
@@ -53,6 +65,7 @@ private:
         TKey key;
         TFacts facts;
         unsigned char* pixels; // a place in one of the blocks
+        unsigned listing;      // the last listing that used it
     };
     using TEntries = std::list<TEntry>;
     // Pixels go into blocks of many places, taken from the system and given
@@ -64,10 +77,15 @@ private:
 
     std::size_t PlaceBytes() const;
     std::size_t BlockBytes() const;
+    // Keeps the rows in memory only.
+    void KeepRows(const TKey& key, int width, int height, const unsigned char* rows,
+                  const TFacts& facts);
     unsigned char* FreePlace();
     void Forget(TEntries::iterator entry);
 
     std::size_t capacity_;
+    TThumbnailStore* store_ = nullptr;
+    unsigned listing_ = 0;
     int width_ = 0; // the cells' size, taken from the first one kept
     int height_ = 0;
     std::vector<TBlock> blocks_;

@@ -112,7 +112,13 @@ TEST_F(MainWindowFixture, MenusReadAsDesigned) {
              {"-", false, false, {}},
              {"昇順(&U)", true, true, {}},
              {"降順(&D)", false, true, {}}}}}},
-        {"ｵﾌﾟｼｮﾝ(&O)", false, false, {{"外部ﾂｰﾙの設定(&T)", false, false, {}}}},
+        {"ｵﾌﾟｼｮﾝ(&O)",
+         false,
+         false,
+         {{"外部ﾂｰﾙの設定(&T)", false, false, {}},
+          {"-", false, false, {}},
+          {"ｻﾑﾈｲﾙをﾃﾞｨｽｸに保存(&C)", true, false, {}},
+          {"ｻﾑﾈｲﾙ ｷｬｯｼｭを空にする(&E)", false, false, {}}}},
         {"ﾍﾙﾌﾟ(&H)", false, false, {{"ﾊﾞｰｼﾞｮﾝ情報(&A)", false, false, {}}}},
     };
     EXPECT_EQ(Read(GetMenu(window.Handle())), expected);

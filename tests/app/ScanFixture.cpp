@@ -22,6 +22,7 @@ void ScanFixture::MakeWindow() {
     previousDirectory = previous;
     SetCurrentDirectoryA(plugins.c_str());
     window = std::make_unique<TMainWindow>(nullptr);
+    window->ThumbnailStore.SetFolder(cacheFolder);
     window->Show();
 }
 

@@ -17,6 +17,8 @@ struct ScanFixture {
     TempFolder temp;
     std::string plugins = temp.MakeFolder("plugins");
     std::string pictures = temp.MakeFolder("pictures");
+    // The thumbnails kept on disk, in place of the user's local application data.
+    std::wstring cacheFolder = temp.PathOf(L"cache");
     std::vector<std::unique_ptr<TestPlugin>> loaded;
     std::unique_ptr<TMainWindow> window;
     std::string previousDirectory;

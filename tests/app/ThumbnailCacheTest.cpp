@@ -127,6 +127,8 @@ TEST(ThumbnailCache, PastItsSizeTheThumbnailUsedLongestAgoGoesFirst) {
         cache.Keep(key(std::to_wstring(i).c_str()), cell, facts);
     TThumbnailCache::TFacts found;
     EXPECT_TRUE(cache.Find(key(L"a"), cell, found));
+    cache.BeginListing();
+    EXPECT_TRUE(cache.Find(key(L"a"), cell, found));
     cache.Keep(key(L"c"), cell, facts);
     EXPECT_TRUE(cache.Find(key(L"a"), cell, found));
     EXPECT_FALSE(cache.Find(key(L"b"), cell, found)) << "used longest ago";

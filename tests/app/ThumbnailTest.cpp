@@ -201,7 +201,7 @@ TEST_F(Thumbnails, EveryKindOfPictureGetsTheThumbnailOfItsPictureInABitmap) {
     for (const TKind& kind : kinds) {
         plugin.SetAnswers(AnswersFor(kind, noise));
         // The files are unchanged: without this the listing would show the kept thumbnails.
-        window->Thumbnails.Clear();
+        window->mnuOption_cache_emptyClick(nullptr);
         if (window->ListView1->ItemCount() == 0)
             Select(pictures);
         else

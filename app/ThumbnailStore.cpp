@@ -1,0 +1,590 @@
+#include "ThumbnailStore.h"
+#include "sysutils/SysUtils.h"
+#include <chrono>
+#include <cstring>
+#include <shlobj.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+namespace {
+const std::int64_t ApplicationId = 0x54534C4E; // "TSLN"
+const std::int64_t SchemaVersion = 1;
+// Neither of two programs sharing the database waits longer for the other.
+const int BusyMilliseconds = 100;
+const std::size_t BatchSize = 64;
+const auto BatchDelay = std::chrono::milliseconds(200);
+// Cells waiting for the writer at most (some 7 MB); past that they are not kept.
+const std::size_t QueueLimit = 256;
+// A writer kept out this many times in a row gives up.
+const int BusyTriesBeforeGivingUp = 20;
+// A use renews an entry's time only when it is older than an hour (in 100 ns).
+const std::int64_t UseRenewal = 36'000'000'000LL;
+const int CompressionLevel = 6;
+
+const char* const FindSql =
+    "SELECT size, written, plugin_size, plugin_written, width, height, facts, cell, used"
+    " FROM thumbnails WHERE path = ?1 AND entry = ?2 AND plugin = ?3";
+const char* const InsertSql =
+    "INSERT OR REPLACE INTO thumbnails (path, entry, plugin, size, written, plugin_size,"
+    " plugin_written, width, height, facts, cell, used)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+const char* const TouchSql =
+    "UPDATE thumbnails SET used = ?4 WHERE path = ?1 AND entry = ?2 AND plugin = ?3";
+const char* const SchemaSql =
+    "CREATE TABLE thumbnails ("
+    " path BLOB NOT NULL, entry BLOB NOT NULL, plugin BLOB NOT NULL,"
+    " size INTEGER NOT NULL, written INTEGER NOT NULL,"
+    " plugin_size INTEGER NOT NULL, plugin_written INTEGER NOT NULL,"
+    " width INTEGER NOT NULL, height INTEGER NOT NULL,"
+    " facts BLOB NOT NULL, cell BLOB NOT NULL, used INTEGER NOT NULL,"
+    " UNIQUE (path, entry, plugin));"
+    "CREATE INDEX thumbnails_used ON thumbnails (used);";
+
+std::int64_t Now() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<std::int64_t>((std::uint64_t(now.dwHighDateTime) << 32) |
+                                     now.dwLowDateTime);
+}
+
+std::size_t RowBytes(int width) {
+    return static_cast<std::size_t>((width * 3 + 3) / 4 * 4);
+}
+
+// Each byte less the byte of the same colour before it in its row: a
+// picture's rows compress far better so.
+std::vector<unsigned char> Compressed(const std::vector<unsigned char>& rows, int width) {
+    const std::size_t stride = RowBytes(width);
+    std::vector<unsigned char> filtered(rows.size());
+    for (std::size_t row = 0; row < rows.size(); row += stride)
+        for (std::size_t i = 0; i < stride; ++i)
+            filtered[row + i] = static_cast<unsigned char>(
+                rows[row + i] - (i >= 3 ? rows[row + i - 3] : 0));
+    uLongf size = compressBound(static_cast<uLong>(filtered.size()));
+    std::vector<unsigned char> packed(size);
+    if (compress2(packed.data(), &size, filtered.data(), static_cast<uLong>(filtered.size()),
+                  CompressionLevel) != Z_OK)
+        return {};
+    packed.resize(size);
+    return packed;
+}
+
+bool Expand(const std::vector<unsigned char>& packed, int width, std::vector<unsigned char>& rows) {
+    uLongf size = static_cast<uLongf>(rows.size());
+    if (uncompress(rows.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+        size != rows.size())
+        return false;
+    const std::size_t stride = RowBytes(width);
+    for (std::size_t row = 0; row < rows.size(); row += stride)
+        for (std::size_t i = 3; i < stride; ++i)
+            rows[row + i] = static_cast<unsigned char>(rows[row + i] + rows[row + i - 3]);
+    return true;
+}
+
+const std::size_t FactsBytes = 1 + 4 + 4 + sizeof(TSpi::PictureInfo);
+
+std::vector<unsigned char> FactsBlob(const TThumbnailCache::TFacts& facts) {
+    std::vector<unsigned char> blob(FactsBytes);
+    blob[0] = facts.decoded ? 1 : 0;
+    std::memcpy(&blob[1], &facts.width, 4);
+    std::memcpy(&blob[5], &facts.height, 4);
+    std::memcpy(&blob[9], &facts.info, sizeof facts.info);
+    return blob;
+}
+
+bool ReadFacts(const std::vector<unsigned char>& blob, TThumbnailCache::TFacts& facts) {
+    if (blob.size() != FactsBytes || blob[0] != 1)
+        return false;
+    facts.decoded = true;
+    std::memcpy(&facts.width, &blob[1], 4);
+    std::memcpy(&facts.height, &blob[5], 4);
+    std::memcpy(&facts.info, &blob[9], sizeof facts.info);
+    return true;
+}
+
+// The key's three texts, each exactly as it is.
+void BindNames(TSqliteDatabase::TStatement& statement, const TThumbnailCache::TKey& key) {
+    statement.Bind(1, key.path.data(), key.path.size() * sizeof(wchar_t));
+    statement.Bind(2, key.entry.data(), key.entry.size());
+    statement.Bind(3, key.plugin.data(), key.plugin.size());
+}
+
+bool Damaging(int result) {
+    return result == SQLITE_CORRUPT || result == SQLITE_NOTADB;
+}
+
+std::wstring Reason(int result, const std::string& detail) {
+    switch (result & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return AnsiToWide("ほかのプログラムが使用中です");
+    case SQLITE_READONLY:
+        return AnsiToWide("書き込みできません");
+    case SQLITE_FULL:
+        return AnsiToWide("ディスクに空きがありません");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return AnsiToWide("開けません");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return AnsiToWide("壊れています");
+    default:
+        return AnsiToWide(detail);
+    }
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+std::uint64_t FileSize(const std::wstring& path, bool& exists) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    exists = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
+    return exists ? (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
+}
+} // namespace
+
+TThumbnailStore::TThumbnailStore(std::uint64_t cap) : cap_(cap), folder_(DefaultFolder()) {}
+
+TThumbnailStore::~TThumbnailStore() {
+    CloseAll();
+}
+
+std::wstring TThumbnailStore::DefaultFolder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &path)))
+        folder = std::wstring(path) + L"\\Zelk\\Tessaline";
+    CoTaskMemFree(path);
+    return folder;
+}
+
+void TThumbnailStore::SetFolder(const std::wstring& folder) {
+    CloseAll();
+    folder_ = folder;
+    state_ = TState::Closed;
+}
+
+std::wstring TThumbnailStore::DatabasePath() const {
+    return folder_ + L"\\Thumbnails.db";
+}
+
+std::wstring TThumbnailStore::SetAsidePath() const {
+    return DatabasePath() + L".damaged";
+}
+
+bool TThumbnailStore::Ready() {
+    if (state_ == TState::Closed)
+        Open();
+    if (state_ != TState::Open)
+        return false;
+    int failure = 0;
+    std::string detail;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        failure = writerFailure_;
+        detail = writerDetail_;
+    }
+    if (failure != 0)
+        Failed(failure, detail);
+    return state_ == TState::Open;
+}
+
+void TThumbnailStore::Open() {
+    bool damaged = false;
+    int result = OpenAndCheck(damaged);
+    if (result == SQLITE_OK && damaged) {
+        CloseAll();
+        SetAside();
+        result = OpenAndCheck(damaged);
+        if (result == SQLITE_OK && damaged)
+            result = SQLITE_CORRUPT;
+        if (result == SQLITE_OK && news_.empty())
+            news_ = AnsiToWide("サムネイルのキャッシュ ") + DatabasePath() +
+                    AnsiToWide(" は壊れていたため ") + SetAsidePath() +
+                    AnsiToWide(" として残し、新しく作りました。");
+    }
+    if (result != SQLITE_OK) {
+        TurnOff(result, reader_.ErrorText());
+        return;
+    }
+    state_ = TState::Open;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        writerFailure_ = 0;
+        stopping_ = false;
+    }
+    thread_ = std::thread([this] { WriterLoop(); });
+}
+
+int TThumbnailStore::OpenAndCheck(bool& damaged) {
+    damaged = false;
+    if (folder_.empty())
+        return SQLITE_CANTOPEN;
+    const int made = SHCreateDirectoryExW(nullptr, folder_.c_str(), nullptr);
+    if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
+        return SQLITE_CANTOPEN;
+    if (HeaderDamaged()) {
+        damaged = true;
+        return SQLITE_OK;
+    }
+    for (TSqliteDatabase* database : {&reader_, &writer_}) {
+        int result = database->Open(DatabasePath(), BusyMilliseconds);
+        if (result != SQLITE_OK)
+            return result;
+        if (database->ReadOnly())
+            return SQLITE_READONLY;
+        if (pageLimit_ > 0)
+            database->Execute(("PRAGMA max_page_count = " + std::to_string(pageLimit_)).c_str());
+        database->Execute("PRAGMA cache_size = -512");
+    }
+    std::int64_t id = 0, version = 0, tables = 0;
+    int result = reader_.QueryInteger("PRAGMA application_id", id);
+    if (result == SQLITE_OK)
+        result = reader_.QueryInteger("PRAGMA user_version", version);
+    if (result == SQLITE_OK)
+        result = reader_.QueryInteger("SELECT count(*) FROM sqlite_master", tables);
+    if (result == SQLITE_OK && tables == 0 && id == 0) {
+        result = MakeSchema();
+        if (result == SQLITE_OK)
+            result = reader_.QueryInteger("PRAGMA application_id", id);
+        if (result == SQLITE_OK)
+            result = reader_.QueryInteger("PRAGMA user_version", version);
+    }
+    if (Damaging(result)) {
+        damaged = true;
+        return SQLITE_OK;
+    }
+    if (result != SQLITE_OK)
+        return result;
+    if (id != ApplicationId || version != SchemaVersion) {
+        damaged = true;
+        return SQLITE_OK;
+    }
+    result = writer_.Execute("PRAGMA journal_mode = WAL");
+    if (result == SQLITE_OK)
+        result = find_.Prepare(reader_, FindSql);
+    if (result == SQLITE_OK)
+        result = insert_.Prepare(writer_, InsertSql);
+    if (result == SQLITE_OK)
+        result = touch_.Prepare(writer_, TouchSql);
+    // Tables of another shape are another program's.
+    if (result == SQLITE_ERROR || Damaging(result)) {
+        damaged = true;
+        return SQLITE_OK;
+    }
+    return result;
+}
+
+// An empty database gets the table; another program may be doing the same.
+int TThumbnailStore::MakeSchema() {
+    writer_.Execute("PRAGMA auto_vacuum = INCREMENTAL");
+    int result = writer_.Execute("PRAGMA journal_mode = WAL");
+    if (result == SQLITE_OK)
+        result = writer_.Execute("BEGIN IMMEDIATE");
+    if (result != SQLITE_OK)
+        return result;
+    std::int64_t tables = 0;
+    result = writer_.QueryInteger("SELECT count(*) FROM sqlite_master", tables);
+    if (result == SQLITE_OK && tables == 0) {
+        result = writer_.Execute(SchemaSql);
+        if (result == SQLITE_OK)
+            result = writer_.Execute(("PRAGMA application_id = " + std::to_string(ApplicationId) +
+                                      "; PRAGMA user_version = " + std::to_string(SchemaVersion))
+                                         .c_str());
+    }
+    if (result == SQLITE_OK)
+        result = writer_.Execute("COMMIT");
+    if (result != SQLITE_OK)
+        writer_.Execute("ROLLBACK");
+    return result;
+}
+
+// A file that is not SQLite's, or shorter than its header says, which SQLite
+// itself finds only when it reaches a missing page. While a write-ahead log
+// is there, the file may be shorter until the log is copied into it.
+bool TThumbnailStore::HeaderDamaged() const {
+    bool exists = false;
+    const std::uint64_t size = FileSize(DatabasePath(), exists);
+    if (!exists || size == 0)
+        return false;
+    unsigned char header[100] = {};
+    HANDLE file = CreateFileW(DatabasePath().c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false; // SQLite says why it cannot open it
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, header, sizeof header, &read, nullptr);
+    CloseHandle(file);
+    if (!ok || read < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return true;
+    const std::uint32_t pageSize = BigEndian(header + 16, 2) == 1 ? 65536 : BigEndian(header + 16, 2);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0)
+        return true;
+    bool logged = false;
+    if (FileSize(DatabasePath() + L"-wal", logged) > 0)
+        return false;
+    const std::uint32_t pages = BigEndian(header + 28, 4);
+    const bool pagesValid = std::memcmp(header + 24, header + 92, 4) == 0 && pages != 0;
+    return pagesValid && size < std::uint64_t(pages) * pageSize;
+}
+
+void TThumbnailStore::SetAside() {
+    MoveFileExW(DatabasePath().c_str(), SetAsidePath().c_str(), MOVEFILE_REPLACE_EXISTING);
+    // What the log and the shared index held belongs to the damaged file.
+    DeleteFileW((DatabasePath() + L"-wal").c_str());
+    DeleteFileW((DatabasePath() + L"-shm").c_str());
+}
+
+void TThumbnailStore::CloseAll() {
+    if (thread_.joinable()) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    find_.Finalize();
+    insert_.Finalize();
+    touch_.Finalize();
+    reader_.Close();
+    writer_.Close();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    queue_.clear();
+    stopping_ = false;
+}
+
+void TThumbnailStore::TurnOff(int result, const std::string& detail) {
+    CloseAll();
+    state_ = TState::Off;
+    if (news_.empty())
+        news_ = AnsiToWide("サムネイルのキャッシュ ") + DatabasePath() + AnsiToWide(" を使えません (") +
+                Reason(result, detail) + AnsiToWide(")。この実行中はキャッシュなしで一覧します。");
+}
+
+// A damaged database is set aside and made anew at once; any other failure
+// leaves the store off.
+void TThumbnailStore::Failed(int result, const std::string& detail) {
+    if (!Damaging(result)) {
+        TurnOff(result, detail);
+        return;
+    }
+    CloseAll();
+    SetAside();
+    state_ = TState::Closed;
+    Open();
+}
+
+bool TThumbnailStore::Find(const TThumbnailCache::TKey& key, int width, int height,
+                           std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
+    if (!Ready())
+        return false;
+    find_.Reset();
+    BindNames(find_, key);
+    const int result = find_.Step();
+    if (result == SQLITE_DONE)
+        return false;
+    if (result != SQLITE_ROW) {
+        Failed(result, reader_.ErrorText());
+        return false;
+    }
+    if (find_.Integer(0) != static_cast<std::int64_t>(key.size) ||
+        find_.Integer(1) != static_cast<std::int64_t>(key.written) ||
+        find_.Integer(2) != static_cast<std::int64_t>(key.pluginSize) ||
+        find_.Integer(3) != static_cast<std::int64_t>(key.pluginWritten) ||
+        find_.Integer(4) != width || find_.Integer(5) != height)
+        return false;
+    TThumbnailCache::TFacts found;
+    rows.resize(RowBytes(width) * static_cast<std::size_t>(height));
+    if (!ReadFacts(find_.Blob(6), found) || !Expand(find_.Blob(7), width, rows))
+        return false;
+    const std::int64_t used = find_.Integer(8);
+    find_.Reset();
+    facts = found;
+    const std::int64_t now = Now();
+    if (now - used > UseRenewal)
+        Queue(TPending{key, found, width, height, {}, now});
+    return true;
+}
+
+void TThumbnailStore::Store(const TThumbnailCache::TKey& key, int width, int height,
+                            const unsigned char* rows, const TThumbnailCache::TFacts& facts) {
+    if (!Ready())
+        return;
+    const std::size_t size = RowBytes(width) * static_cast<std::size_t>(height);
+    Queue(TPending{key, facts, width, height, std::vector<unsigned char>(rows, rows + size), Now()});
+}
+
+void TThumbnailStore::Queue(TPending pending) {
+    bool wake = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (queue_.size() >= QueueLimit)
+            return;
+        queue_.push_back(std::move(pending));
+        wake = queue_.size() == 1 || queue_.size() == BatchSize;
+    }
+    if (wake)
+        wake_.notify_one();
+}
+
+void TThumbnailStore::Flush() {
+    if (state_ != TState::Open)
+        return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    flushing_ = true;
+    wake_.notify_all();
+    idle_.wait(lock, [this] { return (queue_.empty() && !writing_) || writerFailure_ != 0; });
+    flushing_ = false;
+}
+
+bool TThumbnailStore::Empty() {
+    if (!Ready())
+        return false;
+    Flush();
+    int result = reader_.Execute("DELETE FROM thumbnails");
+    if (result == SQLITE_OK)
+        result = reader_.Execute("PRAGMA incremental_vacuum");
+    if (result != SQLITE_OK)
+        Failed(result, reader_.ErrorText());
+    return state_ == TState::Open;
+}
+
+void TThumbnailStore::Remove() {
+    CloseAll();
+    for (const wchar_t* suffix : {L"", L"-wal", L"-shm", L".damaged"})
+        DeleteFileW((DatabasePath() + suffix).c_str());
+    RemoveDirectoryW(folder_.c_str());
+    // The maker's folder goes too when nothing else of it is left.
+    const std::size_t parent = folder_.find_last_of(L'\\');
+    if (parent != std::wstring::npos)
+        RemoveDirectoryW(folder_.substr(0, parent).c_str());
+    state_ = TState::Off;
+}
+
+std::wstring TThumbnailStore::TakeNews() {
+    if (state_ == TState::Open)
+        Ready();
+    if (told_ || news_.empty())
+        return {};
+    told_ = true;
+    return news_;
+}
+
+void TThumbnailStore::WriterLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    int busyTries = 0;
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || flushing_ || !queue_.empty(); });
+        if (queue_.empty()) {
+            idle_.notify_all();
+            if (stopping_)
+                return;
+            // A flush with nothing to write: wait for the next cell.
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            continue;
+        }
+        wake_.wait_for(lock, BatchDelay,
+                       [this] { return stopping_ || flushing_ || queue_.size() >= BatchSize; });
+        std::deque<TPending> batch;
+        batch.swap(queue_);
+        writing_ = true;
+        lock.unlock();
+        const int result = WriteBatch(batch);
+        lock.lock();
+        writing_ = false;
+        if (result == SQLITE_BUSY && ++busyTries < BusyTriesBeforeGivingUp) {
+            // The other program writes: this batch goes again, before what came since.
+            while (!batch.empty() && queue_.size() < QueueLimit) {
+                queue_.push_front(std::move(batch.back()));
+                batch.pop_back();
+            }
+            wake_.wait_for(lock, std::chrono::milliseconds(BusyMilliseconds),
+                           [this] { return stopping_; });
+            continue;
+        }
+        if (result != SQLITE_OK) {
+            writerFailure_ = result;
+            writerDetail_ = writer_.ErrorText();
+            queue_.clear();
+            idle_.notify_all();
+            return;
+        }
+        busyTries = 0;
+        if (queue_.empty())
+            idle_.notify_all();
+    }
+}
+
+// Compressed first, so that the database is locked only while the rows go in.
+int TThumbnailStore::WriteBatch(std::deque<TPending>& batch) {
+    for (TPending& pending : batch)
+        if (!pending.rows.empty())
+            pending.rows = Compressed(pending.rows, pending.width);
+    int result = writer_.Execute("BEGIN IMMEDIATE");
+    if (result != SQLITE_OK)
+        return result;
+    for (const TPending& pending : batch) {
+        result = Write(pending);
+        if (result != SQLITE_OK)
+            break;
+    }
+    if (result == SQLITE_OK)
+        result = Evict();
+    if (result == SQLITE_OK)
+        result = writer_.Execute("COMMIT");
+    if (result != SQLITE_OK) {
+        writer_.Execute("ROLLBACK");
+        // Compressed rows would be compressed again.
+        if (result == SQLITE_BUSY)
+            for (TPending& pending : batch)
+                pending.rows.clear();
+    }
+    return result;
+}
+
+int TThumbnailStore::Write(const TPending& pending) {
+    TSqliteDatabase::TStatement& statement = pending.rows.empty() ? touch_ : insert_;
+    statement.Reset();
+    BindNames(statement, pending.key);
+    if (pending.rows.empty()) {
+        statement.Bind(4, pending.used);
+    } else {
+        const std::vector<unsigned char> facts = FactsBlob(pending.facts);
+        statement.Bind(4, static_cast<std::int64_t>(pending.key.size));
+        statement.Bind(5, static_cast<std::int64_t>(pending.key.written));
+        statement.Bind(6, static_cast<std::int64_t>(pending.key.pluginSize));
+        statement.Bind(7, static_cast<std::int64_t>(pending.key.pluginWritten));
+        statement.Bind(8, std::int64_t(pending.width));
+        statement.Bind(9, std::int64_t(pending.height));
+        statement.Bind(10, facts.data(), facts.size());
+        statement.Bind(11, pending.rows.data(), pending.rows.size());
+        statement.Bind(12, pending.used);
+    }
+    const int result = statement.Step();
+    statement.Reset();
+    return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+// The entries used longest ago go until the pages in use are within the cap.
+int TThumbnailStore::Evict() {
+    for (;;) {
+        std::int64_t pageSize = 0, pages = 0, free = 0;
+        int result = writer_.QueryInteger("PRAGMA page_size", pageSize);
+        if (result == SQLITE_OK)
+            result = writer_.QueryInteger("PRAGMA page_count", pages);
+        if (result == SQLITE_OK)
+            result = writer_.QueryInteger("PRAGMA freelist_count", free);
+        if (result != SQLITE_OK || static_cast<std::uint64_t>((pages - free) * pageSize) <= cap_)
+            return result;
+        result = writer_.Execute("DELETE FROM thumbnails WHERE rowid IN"
+                                 " (SELECT rowid FROM thumbnails ORDER BY used LIMIT 32)");
+        if (result != SQLITE_OK || writer_.Changes() == 0)
+            return result;
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "SqliteDatabase.h"
+#include "ThumbnailCache.h"
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The thumbnails and picture facts of files read in earlier runs, in an
+// SQLite database (Thumbnails.db) in a folder of the user's local application
+// data. Found by the same key as in memory; the cells are kept compressed
+// without loss. Lookups run on the caller's thread; what is stored goes to a
+// writer thread of its own, which writes it in batches, so that the listing
+// never waits for the disk. Past a size cap the entries used longest ago go
+// first. A database that cannot be used leaves the store off for the run;
+// a damaged one is set aside and made anew. Either is told once.
+class TThumbnailStore {
+public:
+    // The database's pages in use stay below this.
+    static const std::uint64_t DefaultCap = 512ull * 1024 * 1024;
+
+    explicit TThumbnailStore(std::uint64_t cap = DefaultCap);
+    ~TThumbnailStore();
+    TThumbnailStore(const TThumbnailStore&) = delete;
+    TThumbnailStore& operator=(const TThumbnailStore&) = delete;
+
+    // The user's local application data folder, Zelk\Tessaline in it.
+    static std::wstring DefaultFolder();
+    // The database's folder; the store opens it when first asked.
+    void SetFolder(const std::wstring& folder);
+    const std::wstring& Folder() const { return folder_; }
+    std::wstring DatabasePath() const;
+    // Where a damaged database is set aside.
+    std::wstring SetAsidePath() const;
+    // Emulates a volume that has room for only this many pages (for tests).
+    void LimitPages(int pages) { pageLimit_ = pages; }
+
+    // The 24-bit top-down rows of an unchanged file's cell of this size, and
+    // its facts; false when none is kept or the store is off.
+    bool Find(const TThumbnailCache::TKey& key, int width, int height,
+              std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts);
+    // Hands a cell's rows (as Find gives them) to the writer.
+    void Store(const TThumbnailCache::TKey& key, int width, int height,
+               const unsigned char* rows, const TThumbnailCache::TFacts& facts);
+    // Returns when everything handed over so far is written, or given up.
+    void Flush();
+    // Removes every entry; false when the database cannot be used.
+    bool Empty();
+    // Deletes the database and its folder; the store stays off for the run.
+    void Remove();
+    // What the user is to be told about the store, once a run; empty when
+    // there is nothing new or it was told.
+    std::wstring TakeNews();
+
+private:
+    enum class TState { Closed, Open, Off };
+    struct TPending {
+        TThumbnailCache::TKey key;
+        TThumbnailCache::TFacts facts;
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> rows; // none: the entry was used, its time is renewed
+        std::int64_t used = 0;
+    };
+
+    bool Ready();
+    void Open();
+    // SQLITE_OK, or why the database cannot be used as it is.
+    int OpenAndCheck(bool& damaged);
+    int MakeSchema();
+    bool HeaderDamaged() const;
+    void SetAside();
+    void CloseAll();
+    // The store is off for the run: the reason goes to the user.
+    void TurnOff(int result, const std::string& detail);
+    void Failed(int result, const std::string& detail);
+    void Queue(TPending pending);
+
+    void WriterLoop();
+    int WriteBatch(std::deque<TPending>& batch);
+    int Write(const TPending& pending);
+    int Evict();
+
+    std::uint64_t cap_;
+    int pageLimit_ = 0;
+    std::wstring folder_;
+    TState state_ = TState::Closed;
+    std::wstring news_;
+    bool told_ = false;
+    TSqliteDatabase reader_;
+    TSqliteDatabase::TStatement find_;
+
+    // Shared with the writer thread.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<TPending> queue_;
+    bool stopping_ = false;
+    bool flushing_ = false;
+    bool writing_ = false;
+    // Set by the writer when it gave up, for the window's thread to act on.
+    int writerFailure_ = 0;
+    std::string writerDetail_;
+
+    TSqliteDatabase writer_;
+    TSqliteDatabase::TStatement insert_;
+    TSqliteDatabase::TStatement touch_;
+    std::thread thread_;
+};
