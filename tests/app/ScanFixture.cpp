@@ -21,6 +21,11 @@ void ScanFixture::MakeWindow() {
     GetCurrentDirectoryA(MAX_PATH, previous);
     previousDirectory = previous;
     SetCurrentDirectoryA(plugins.c_str());
+    RemakeWindow();
+}
+
+void ScanFixture::RemakeWindow() {
+    window.reset();
     window = std::make_unique<TMainWindow>(nullptr);
     window->ThumbnailStore.SetFolder(cacheFolder);
     window->Show();

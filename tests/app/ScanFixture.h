@@ -27,6 +27,8 @@ struct ScanFixture {
 
     TestPlugin& Plugin(const std::string& name, const std::map<std::string, std::string>& answers);
     void MakeWindow();
+    // A new main window in place of the one there is, as after a restart.
+    void RemakeWindow();
     std::string Picture(const std::string& name, const std::vector<unsigned char>& bytes);
     std::wstring Picture(const std::wstring& name, const std::vector<unsigned char>& bytes);
     // A bitmap file of one colour (a COLORREF).

@@ -1,7 +1,12 @@
+#include "DialogAnswerer.h"
 #include "graphics/Bitmap.h"
 #include "ScanFixture.h"
+#include "SqliteDatabase.h"
 #include "ThumbnailCache.h"
+#include "ThumbnailStore.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,3 +147,274 @@ TEST(ThumbnailCache, PastItsSizeTheThumbnailUsedLongestAgoGoesFirst) {
     EXPECT_EQ(cache.Bytes(), 0u);
     EXPECT_FALSE(cache.Find(key(L"a"), cell, found));
 }
+
+TEST(ThumbnailCache, AListingLargerThanTheCacheKeepsItsFirstThumbnails) {
+    TBitmap cell;
+    cell.SetSize(96, 96);
+    const std::size_t block = (96 * 3 + 3) / 4 * 4 * 96 * 64;
+    TThumbnailCache cache(2 * block);
+    auto key = [](int i) {
+        return TThumbnailCache::TKey{std::to_wstring(i), 1, 2, "*.bmp", ""};
+    };
+    const TThumbnailCache::TFacts facts{true, 20, 10, {}};
+    for (int visit = 0; visit < 2; ++visit) {
+        cache.BeginListing();
+        int found = 0;
+        for (int i = 0; i < 300; ++i) {
+            TThumbnailCache::TFacts kept;
+            if (cache.Find(key(i), cell, kept))
+                ++found;
+            else
+                cache.Keep(key(i), cell, facts);
+        }
+        EXPECT_EQ(found, visit == 0 ? 0 : 128) << "visit " << visit;
+    }
+    TThumbnailCache::TFacts kept;
+    EXPECT_TRUE(cache.Find(key(0), cell, kept));
+    EXPECT_FALSE(cache.Find(key(299), cell, kept));
+}
+
+namespace {
+const std::map<std::string, std::string> PngAnswers{
+    {"filter", "*.png"}, {"width", "20"}, {"height", "10"}, {"color", "ff0000"}};
+
+struct Restart : Revisit {
+    TestPlugin* plugin = nullptr;
+
+    // Three pictures of the plug-in and a bitmap, listed once.
+    void ListOnce() {
+        plugin = &Plugin("png.spi", PngAnswers);
+        Picture("one.png", {1});
+        Picture("two.png", {2});
+        Picture("three.png", {3});
+        Bitmap("four.bmp", 7, 5, 0x0000FF);
+        MakeWindow();
+        ChooseEntry("");
+        Select(pictures);
+    }
+
+    int AllDecodes() {
+        int count = 0;
+        for (const std::string& line : plugin->Log())
+            count += line.rfind("GetPicture ", 0) == 0;
+        return count;
+    }
+
+    std::wstring Database() const { return cacheFolder + L"\\Thumbnails.db"; }
+    std::string AnsiDatabase() const { return temp.PathOf("cache\\Thumbnails.db"); }
+    // Pages the store may use, as on a volume with no room; 0: as many as the volume has.
+    int limitPages = 0;
+};
+} // namespace
+
+TEST_F(Restart, AFolderListedByANewWindowReadsNoFileAndShowsTheSame) {
+    ListOnce();
+    const auto texts = Texts();
+    const auto thumbnails = Thumbnails();
+    ASSERT_EQ(texts.size(), 4u);
+    RemakeWindow();
+    plugin->ClearLog();
+    ChooseEntry("");
+    Select(pictures);
+    EXPECT_EQ(AllDecodes(), 0);
+    EXPECT_EQ(Texts(), texts);
+    EXPECT_EQ(Thumbnails(), thumbnails);
+}
+
+TEST_F(Restart, AChangedFileOrPluginIsReadAgain) {
+    ListOnce();
+    RemakeWindow();
+    plugin->SetAnswers({{"filter", "*.png"}, {"width", "30"}, {"height", "10"}});
+    plugin->ClearLog();
+    SetWritten(pictures + "\\two.png", 5);
+    ChooseEntry("");
+    Select(pictures);
+    EXPECT_EQ(Decodes(*plugin, "two.png"), 1);
+    EXPECT_EQ(AllDecodes(), 1);
+    std::map<std::string, std::string> sizes;
+    for (const auto& row : Texts())
+        sizes[row[0]] = row[4];
+    EXPECT_EQ(sizes["one.png"], "20 * 10");
+    EXPECT_EQ(sizes["two.png"], "30 * 10");
+
+    RemakeWindow();
+    plugin->ClearLog();
+    SetWritten(plugin->Path(), 5);
+    ChooseEntry("");
+    Select(pictures);
+    EXPECT_EQ(AllDecodes(), 3) << "a plug-in with another time is another plug-in";
+}
+
+TEST_F(Restart, TheStoreTurnedOffOrEmptiedReadsEveryFileAgain) {
+    ListOnce();
+    window->mnuOption_cacheClick(nullptr);
+    EXPECT_FALSE(window->mnuOption_cache->Checked());
+    DWORD setting = 1;
+    EXPECT_TRUE(ReadRegistryDword("Software\\Zelk\\Tessaline", "ThumbnailCache", setting));
+    EXPECT_EQ(setting, 0u);
+    RemakeWindow();
+    EXPECT_FALSE(window->mnuOption_cache->Checked()) << "the setting lasts";
+    plugin->ClearLog();
+    ChooseEntry("");
+    Select(pictures);
+    EXPECT_EQ(AllDecodes(), 3);
+
+    window->mnuOption_cacheClick(nullptr);
+    RemakeWindow();
+    EXPECT_TRUE(window->mnuOption_cache->Checked());
+    window->mnuOption_cache_emptyClick(nullptr);
+    plugin->ClearLog();
+    ChooseEntry("");
+    Select(pictures);
+    EXPECT_EQ(AllDecodes(), 3);
+}
+
+TEST_F(Restart, ThePathIsTheWholeKey) {
+    ListOnce();
+    RemakeWindow();
+    // The same bytes, size and time under another name are another file.
+    const std::string renamed = pictures + "\\ONE.png.tmp";
+    MoveFileA((pictures + "\\one.png").c_str(), renamed.c_str());
+    MoveFileA(renamed.c_str(), (pictures + "\\ONE.png").c_str());
+    plugin->ClearLog();
+    ChooseEntry("");
+    Select(pictures);
+    EXPECT_EQ(Decodes(*plugin, "ONE.png"), 1);
+    EXPECT_EQ(AllDecodes(), 1);
+}
+
+namespace {
+// What another program holds of the database while the test runs.
+struct Holder {
+    TSqliteDatabase database;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    ~Holder() {
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+    }
+};
+
+struct Damage {
+    const char* name;
+    // Leaves the database damaged; the holder may keep it locked.
+    void (*make)(Restart& test, Holder& holder);
+    const char* says;
+    bool madeAnew;
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::vector<unsigned char>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// A database of a few hundred noisy thumbnails, closed as a run leaves it.
+void FillStore(const std::wstring& folder) {
+    TThumbnailStore store;
+    store.SetFolder(folder);
+    std::vector<unsigned char> rows((96 * 3 + 3) / 4 * 4 * 96);
+    std::uint32_t noise = 1;
+    for (int i = 0; i < 200; ++i) {
+        for (unsigned char& byte : rows)
+            byte = static_cast<unsigned char>((noise = noise * 1103515245u + 12345u) >> 24);
+        store.Store({L"C:\\pictures\\" + std::to_wstring(i), 1, 2, "*.png", "png.spi"}, 96, 96,
+                    rows.data(), {true, 20, 10, {}});
+    }
+}
+
+class DamagedStore : public Restart, public testing::WithParamInterface<Damage> {};
+} // namespace
+
+TEST_P(DamagedStore, ListsEveryFileRightAndSaysSoOnce) {
+    const Damage& damage = GetParam();
+    Holder holder;
+    CreateDirectoryW(cacheFolder.c_str(), nullptr);
+    damage.make(*this, holder);
+    plugin = &Plugin("png.spi", PngAnswers);
+    for (const char* name : {"one.png", "two.png", "three.png"})
+        Picture(name, {1});
+    DialogAnswerer boxes(IDOK, "", 2, 60000);
+    MakeWindow();
+    window->ThumbnailStore.LimitPages(limitPages);
+    ChooseEntry("");
+    for (int listing = 0; listing < 3; ++listing) {
+        if (listing == 0)
+            Select(pictures);
+        else
+            window->mnuView_readClick(nullptr);
+        // What the writer met shows by the next listing.
+        window->ThumbnailStore.Flush();
+        std::vector<std::string> captions = Captions();
+        std::sort(captions.begin(), captions.end());
+        EXPECT_EQ(captions, (std::vector<std::string>{"one.png", "three.png", "two.png"}));
+        EXPECT_EQ(Column(3), (std::vector<std::string>(3, "20 * 10"))) << "listing " << listing;
+    }
+    boxes.Stop();
+    boxes.Wait();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Text().find(damage.says), std::string::npos) << boxes.Text();
+    if (damage.madeAnew) {
+        EXPECT_TRUE(GetFileAttributesW((Database() + L".damaged").c_str()) !=
+                    INVALID_FILE_ATTRIBUTES);
+        RemakeWindow();
+        plugin->ClearLog();
+        ChooseEntry("");
+        Select(pictures);
+        EXPECT_EQ(AllDecodes(), 0) << "the new database keeps what is read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedStore,
+    testing::Values(
+        Damage{"Garbage",
+               [](Restart& test, Holder&) {
+                   std::vector<unsigned char> bytes(10000);
+                   for (std::size_t i = 0; i < bytes.size(); ++i)
+                       bytes[i] = static_cast<unsigned char>(i * 7919 >> 3);
+                   WriteFileBytes(test.Database(), bytes);
+               },
+               "壊れていた", true},
+        Damage{"Truncated",
+               [](Restart& test, Holder&) {
+                   FillStore(test.cacheFolder);
+                   std::vector<unsigned char> bytes = FileBytes(test.AnsiDatabase());
+                   ASSERT_GT(bytes.size(), 40000u);
+                   bytes.resize(bytes.size() / 2 / 4096 * 4096);
+                   WriteFileBytes(test.Database(), bytes);
+               },
+               "壊れていた", true},
+        Damage{"AnotherSchema",
+               [](Restart& test, Holder& holder) {
+                   holder.database.Open(test.Database(), 0);
+                   holder.database.Execute("CREATE TABLE thumbnails (name TEXT, picture BLOB)");
+                   holder.database.Close();
+               },
+               "壊れていた", true},
+        Damage{"LockedByAnother",
+               [](Restart& test, Holder& holder) {
+                   FillStore(test.cacheFolder);
+                   holder.database.Open(test.Database(), 0);
+                   holder.database.Execute("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                  " DELETE FROM thumbnails WHERE rowid = 1");
+               },
+               "ほかのプログラムが使用中", false},
+        Damage{"ReadOnly",
+               // Another program lets it be read only, as a read-only file does.
+               [](Restart& test, Holder& holder) {
+                   FillStore(test.cacheFolder);
+                   holder.file = CreateFileW(test.Database().c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+               },
+               "書き込みできません", false},
+        Damage{"NoRoom",
+               [](Restart& test, Holder&) {
+                   test.limitPages = 1;
+               },
+               "ディスクに空きがありません", false}),
+    [](const auto& info) { return std::string(info.param.name); });
