@@ -1,6 +1,7 @@
 #pragma once
 
 // Starts tessaline.exe as a user would and looks at it from outside.
+#include "RedirectedKnownFolder.h"
 #include "SavedRegistryKey.h"
 #include "sysutils/SysUtils.h"
 #include "TempFolder.h"
@@ -34,6 +35,10 @@ struct ProgramFixture : testing::Test {
     // The program keeps its tools in the registry this test shares with it.
     SavedRegistryKey registry;
     TempFolder start;
+    // The program keeps its thumbnails in the local application data folder,
+    // here one of the test's own.
+    TempFolder appData;
+    RedirectedKnownFolder localAppData{FOLDERID_LocalAppData, "Local AppData", appData.PathOf(L"Local")};
     PROCESS_INFORMATION process{};
     HWND window = nullptr;
 
