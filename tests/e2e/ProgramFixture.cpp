@@ -217,13 +217,17 @@ std::vector<std::pair<HTREEITEM, std::string>> ProgramFixture::TreeChildren(HWND
     return children;
 }
 
-testing::AssertionResult ProgramFixture::SelectTreeItem(HWND tree, HTREEITEM item) {
+void ProgramFixture::ClickTreeItem(HWND tree, HTREEITEM item) {
     SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     // The rectangle goes in holding the item it asks about.
     RECT rect{};
     std::memcpy(&rect, &item, sizeof item);
     rect = RemoteCall(tree, TVM_GETITEMRECT, TRUE, rect);
     ClickAt(tree, Centre(rect));
+}
+
+testing::AssertionResult ProgramFixture::SelectTreeItem(HWND tree, HTREEITEM item) {
+    ClickTreeItem(tree, item);
     // The selection is asked by a sent message, which the program handles only
     // between the files it lists, or after its listing: the drive list tells which.
     return AwaitState(

@@ -79,6 +79,8 @@ struct ProgramFixture : testing::Test {
     // Clicks the folder in the tree, opening it one level after another as a
     // user would, and waits until the folder is selected and listed.
     testing::AssertionResult ClickFolder(const std::string& folder);
+    // Clicks an item's text, as a user does, and does not wait.
+    void ClickTreeItem(HWND tree, HTREEITEM item);
     // Clicks an item's text and waits until it is the selection and listed.
     testing::AssertionResult SelectTreeItem(HWND tree, HTREEITEM item);
     // A node's children, whether it is open, the selection, whether a listing runs.

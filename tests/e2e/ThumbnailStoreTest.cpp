@@ -2,6 +2,7 @@
 // once and a program killed while it writes them.
 #include "DialogAnswerer.h"
 #include "MessagePump.h"
+#include "Input.h"
 #include "ProgramFixture.h"
 #include "TestPlugin.h"
 #include <commctrl.h>
@@ -64,6 +65,35 @@ struct KeptThumbnails : ProgramFixture {
         return count;
     }
 
+    // Opens the tree down to the pictures' folder; its item, to click without
+    // waiting for its listing.
+    testing::AssertionResult OpenUpToPictures(HTREEITEM& item) {
+        const std::string folder = pictures.Path();
+        const size_t last = folder.find_last_of('\\');
+        const testing::AssertionResult opened = ClickFolder(folder.substr(0, last));
+        if (!opened)
+            return opened;
+        HWND tree = Tree();
+        const HTREEITEM parent =
+            reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        if (!(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(parent),
+                           TVIS_EXPANDED) &
+              TVIS_EXPANDED))
+            PressKey(VK_RIGHT);
+        const std::string name = folder.substr(last + 1);
+        item = nullptr;
+        const testing::AssertionResult shown = AwaitState(
+            "\"" + name + "\" in the tree",
+            [&] {
+                for (const auto& child : TreeChildren(tree, parent))
+                    if (lstrcmpiA(child.second.c_str(), name.c_str()) == 0)
+                        item = child.first;
+                return item != nullptr;
+            },
+            [&] { return TreeSeen(tree, parent); });
+        return shown;
+    }
+
     bool ShowsABox() const { return !ProcessWindows("#32770", process.dwProcessId).empty(); }
 
     std::unique_ptr<TestPlugin> plugin;
@@ -111,11 +141,14 @@ TEST_F(KeptThumbnails, TwoProgramsListingAtOnceShareTheStore) {
         SetForegroundWindow(main);
         PumpFor(300);
     };
+    HTREEITEM firstItem = nullptr, secondItem = nullptr;
     in(first, firstWindow);
-    EXPECT_TRUE(ClickFolder(pictures.Path()));
+    ASSERT_TRUE(OpenUpToPictures(firstItem));
     in(second, secondWindow);
-    EXPECT_TRUE(ClickFolder(pictures.Path()));
+    ASSERT_TRUE(OpenUpToPictures(secondItem));
+    ClickTreeItem(Tree(), secondItem);
     in(first, firstWindow);
+    ClickTreeItem(Tree(), firstItem);
     const bool firstListed = PumpUntil([&] { return Rows() == count; }, 60000);
     EXPECT_TRUE(firstListed) << Rows() << " rows";
     EXPECT_FALSE(ShowsABox());
@@ -137,7 +170,9 @@ TEST_F(KeptThumbnails, AProgramKilledWhileItWritesLosesAtMostItsLastBatch) {
     const int count = 400;
     Pictures(count);
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(ClickFolder(pictures.Path()));
+    HTREEITEM item = nullptr;
+    ASSERT_TRUE(OpenUpToPictures(item));
+    ClickTreeItem(Tree(), item);
     ASSERT_TRUE(PumpUntil([&] { return Rows() >= count / 2; }, 60000)) << Rows() << " rows";
     Kill();
 
