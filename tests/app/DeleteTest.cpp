@@ -320,6 +320,9 @@ void PrintTo(const CleanUpAnswer& answer, std::ostream* out) {
 
 struct RegistryCleanUp : testing::TestWithParam<CleanUpAnswer> {
     SavedRegistryKey saved;
+    TempFolder temp;
+    // The thumbnails kept on disk, as in the user's local application data.
+    std::wstring cache = temp.PathOf(L"Zelk\\Tessaline");
     std::unique_ptr<TMainWindow> window;
 
     RegistryCleanUp() {
@@ -328,7 +331,16 @@ struct RegistryCleanUp : testing::TestWithParam<CleanUpAnswer> {
         SetRegistryText(ProgramKey + "\\Tools\\0", "Name", "ツール");
         SetRegistryText("Software\\Zelk\\Another", "Kept", "yes");
         window = std::make_unique<TMainWindow>(nullptr);
+        window->ThumbnailStore.SetFolder(cache);
+        const std::vector<unsigned char> rows((96 * 3 + 3) / 4 * 4 * 96);
+        window->ThumbnailStore.Store({L"C:\\a.png", 1, 2, "*.png", "a.spi"}, 96, 96, rows.data(),
+                                     {true, 20, 10, {}});
+        window->ThumbnailStore.Flush();
         window->Show();
+    }
+
+    bool CacheThere() const {
+        return GetFileAttributesW((cache + L"\\Thumbnails.db").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
     // Answers the confirmation with the button, and checks how it looked.
@@ -361,8 +373,11 @@ TEST_P(RegistryCleanUp, RemovesTheProgramsKeyOnlyOnOk) {
     if (answer.deletes) {
         EXPECT_FALSE(RegistryKeyExists(ProgramKey));
         EXPECT_EQ(ReadRegistryText("Software\\Zelk\\Another", "Kept"), "yes");
+        EXPECT_EQ(GetFileAttributesW(temp.PathOf(L"Zelk").c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the thumbnails' file and folders are gone";
     } else {
         EXPECT_EQ(ReadRegistryTree("Software\\Zelk"), before);
+        EXPECT_TRUE(CacheThere());
     }
     EXPECT_EQ(PopupCaptions(), popup) << "the tools stay in the popup menu";
 }

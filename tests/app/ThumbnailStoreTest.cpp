@@ -1,0 +1,115 @@
+#include "SqliteDatabase.h"
+#include "TempFolder.h"
+#include "ThumbnailStore.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+const int Side = 96;
+const std::size_t RowsBytes = (Side * 3 + 3) / 4 * 4 * Side;
+
+struct Store : testing::Test {
+    TempFolder temp;
+    std::wstring folder = temp.PathOf(L"cache");
+    std::uint32_t noise = 1;
+
+    // Rows that no compression makes smaller.
+    std::vector<unsigned char> NoisyRows() {
+        std::vector<unsigned char> rows(RowsBytes);
+        for (unsigned char& byte : rows)
+            byte = static_cast<unsigned char>((noise = noise * 1103515245u + 12345u) >> 24);
+        return rows;
+    }
+
+    static TThumbnailCache::TKey Key(int i) {
+        return {L"C:\\pictures\\" + std::to_wstring(i) + L".png", 100, 200, "*.png", "png.spi"};
+    }
+
+    static bool Has(TThumbnailStore& store, int i) {
+        std::vector<unsigned char> rows;
+        TThumbnailCache::TFacts facts;
+        return store.Find(Key(i), Side, Side, rows, facts);
+    }
+};
+} // namespace
+
+TEST_F(Store, GivesBackTheRowsAndFactsItWasGiven) {
+    const std::vector<unsigned char> rows = NoisyRows();
+    TThumbnailCache::TFacts facts{true, 1234, 567, {}};
+    facts.info.colorDepth = 24;
+    {
+        TThumbnailStore store;
+        store.SetFolder(folder);
+        store.Store(Key(1), Side, Side, rows.data(), facts);
+    }
+    TThumbnailStore store;
+    store.SetFolder(folder);
+    std::vector<unsigned char> found;
+    TThumbnailCache::TFacts foundFacts;
+    ASSERT_TRUE(store.Find(Key(1), Side, Side, found, foundFacts));
+    EXPECT_EQ(found, rows);
+    EXPECT_EQ(foundFacts.width, 1234);
+    EXPECT_EQ(foundFacts.height, 567);
+    EXPECT_EQ(foundFacts.info.colorDepth, 24);
+    TThumbnailCache::TKey other = Key(1);
+    other.entry = "*.PNG";
+    EXPECT_FALSE(store.Find(other, Side, Side, found, foundFacts)) << "another entry";
+    other = Key(1);
+    other.pluginSize = 1;
+    EXPECT_FALSE(store.Find(other, Side, Side, found, foundFacts)) << "another plug-in";
+    EXPECT_FALSE(store.Find(Key(1), Side, Side / 2, found, foundFacts)) << "another cell";
+    EXPECT_EQ(store.TakeNews(), L"");
+}
+
+TEST_F(Store, PastItsCapTheEntriesUsedLongestAgoGo) {
+    const std::uint64_t cap = 512 * 1024;
+    {
+        TThumbnailStore store(cap);
+        store.SetFolder(folder);
+        for (int i = 0; i < 100; ++i) {
+            store.Store(Key(i), Side, Side, NoisyRows().data(), {true, 20, 10, {}});
+            // Each its own time.
+            store.Flush();
+        }
+        EXPECT_FALSE(Has(store, 0));
+        EXPECT_TRUE(Has(store, 99));
+    }
+    TSqliteDatabase database;
+    ASSERT_EQ(database.Open(folder + L"\\Thumbnails.db", 1000), 0);
+    std::int64_t pageSize = 0, pages = 0, free = 0, entries = 0;
+    database.QueryInteger("PRAGMA page_size", pageSize);
+    database.QueryInteger("PRAGMA page_count", pages);
+    database.QueryInteger("PRAGMA freelist_count", free);
+    database.QueryInteger("SELECT count(*) FROM thumbnails", entries);
+    EXPECT_LE(static_cast<std::uint64_t>((pages - free) * pageSize), cap);
+    EXPECT_GT(entries, 5);
+    EXPECT_LT(entries, 30);
+}
+
+TEST_F(Store, TwoStoresShareOneDatabase) {
+    TThumbnailStore first, second;
+    first.SetFolder(folder);
+    second.SetFolder(folder);
+    EXPECT_FALSE(Has(second, 1));
+    first.Store(Key(1), Side, Side, NoisyRows().data(), {true, 20, 10, {}});
+    first.Flush();
+    second.Store(Key(2), Side, Side, NoisyRows().data(), {true, 20, 10, {}});
+    second.Flush();
+    EXPECT_TRUE(Has(second, 1));
+    EXPECT_TRUE(Has(first, 2));
+    EXPECT_EQ(first.TakeNews() + second.TakeNews(), L"");
+}
+
+TEST_F(Store, EmptiedItFindsNothingAndRemovedItsFolderIsGone) {
+    TThumbnailStore store;
+    store.SetFolder(folder);
+    store.Store(Key(1), Side, Side, NoisyRows().data(), {true, 20, 10, {}});
+    store.Flush();
+    ASSERT_TRUE(Has(store, 1));
+    EXPECT_TRUE(store.Empty());
+    EXPECT_FALSE(Has(store, 1));
+    store.Remove();
+    EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(store.TakeNews(), L"");
+}
