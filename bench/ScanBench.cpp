@@ -8,6 +8,7 @@
 #include "forms/Application.h"
 #include "Report.h"
 #include "ScanDriver.h"
+#include "StoreListings.h"
 #include "Timing.h"
 #include <algorithm>
 #include <cstdio>
@@ -43,11 +44,13 @@ struct Series {
     }
 };
 
-// The seconds of one listing with the kept thumbnails forgotten; with peak,
+// The seconds of one listing with the kept thumbnails forgotten, in memory
+// and on disk; with peak,
 // the most memory while it ran goes there too.
 double FreshListing(TScanDriver& driver, const std::function<double()>& list,
                     std::size_t* peak = nullptr) {
     driver.Window().Thumbnails.Clear();
+    driver.Window().ThumbnailStore.Empty();
     if (!peak)
         return list();
     TPeakMemory sampler;
@@ -162,7 +165,27 @@ struct Listings {
     PrivateMemory shown;
     Memory afterBitmaps;
     Memory afterPhotos;
+    WritingCost writingBitmaps;
+    WritingCost writingPhotos;
+    RestartRun restartPhotos;
+    RestartRun restartPhotos1000;
+    RestartRun restartBitmaps;
 };
+
+void ReportStore(TReport& report, const Listings& listings) {
+    report.Line("the thumbnail store on disk: listings with nothing kept, store on ÷ off:");
+    ReportWriting(report, "bitmaps10000", listings.writingBitmaps);
+    if (listings.photos.files > 0)
+        ReportWriting(report, "photos (plug-in)", listings.writingPhotos);
+    report.Line("a folder listed with an empty store, listed again in the same run, and by a new"
+                " window (as after a restart), ÷ its first listing:");
+    if (listings.photos.files > 0) {
+        ReportRestart(report, "photos", listings.restartPhotos, "goal <= 0.05");
+        ReportRestart(report, "photos x10", listings.restartPhotos1000, "goal <= 0.05");
+    }
+    ReportRestart(report, "bitmaps10000", listings.restartBitmaps,
+                  "goal <= 0.5, again <= 0.3");
+}
 
 double PerFile(const Series& series, bool baseline = false) {
     return (baseline ? series.Baseline() : series.Scan()).median / series.files;
@@ -394,6 +417,31 @@ void MeasureLarge(TScanDriver& driver, const std::string& large, const std::stri
     listings.afterBitmaps = MemoryNow(driver, listings.shown.bytes, peak);
 }
 
+// Writing cost against the store turned off, on the large bitmap folder and
+// the photos; then each listed after a restart, the photos also ten times over.
+void MeasureStore(TScanDriver& driver, const std::string& start, const std::string& bitmaps,
+                  const std::vector<std::string>& bitmapFiles, const std::string& photosFolder,
+                  const std::vector<std::string>& photos, const std::string& pluginName,
+                  Listings& listings) {
+    const int writingRuns = 3;
+    driver.ChooseEntry("");
+    driver.Select(bitmaps);
+    listings.writingBitmaps = MeasureWriting(driver, writingRuns);
+    listings.restartBitmaps =
+        MeasureRestart(start, "", bitmaps, static_cast<int>(bitmapFiles.size()));
+    if (photos.empty())
+        return;
+    driver.ChooseEntry(pluginName);
+    driver.Select(photosFolder);
+    listings.writingPhotos = MeasureWriting(driver, writingRuns);
+    listings.restartPhotos =
+        MeasureRestart(start, pluginName, photosFolder, static_cast<int>(photos.size()));
+    const std::string copies = photosFolder + "-x10";
+    const std::vector<std::string> copied = MakeLinkedCopies(photos, copies, 10);
+    listings.restartPhotos1000 =
+        MeasureRestart(start, pluginName, copies, static_cast<int>(copied.size()));
+}
+
 int Run(const std::string& data, const std::string& plugin, const std::string& results,
         const std::vector<std::string>& notes) {
     TReport report;
@@ -462,8 +510,11 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
                 return pass.seconds;
             });
     }
+    MeasureStore(driver, start, bitmaps10000, large, photosFolder, photos, pluginName, listings);
     report.Blank();
     ReportListings(report, listings, pluginName);
+    report.Blank();
+    ReportStore(report, listings);
     if (!photos.empty()) {
         report.Blank();
         ReportPieces(report, listings.photos, TimePieces(driver.Window(), pluginCopy, photos));

@@ -12,6 +12,7 @@ TScanDriver::TScanDriver(const std::string& startFolder) {
     if (!SetCurrentDirectoryA(startFolder.c_str()))
         throw std::runtime_error("cannot enter " + startFolder);
     window_ = std::make_unique<TMainWindow>(nullptr);
+    window_->ThumbnailStore.SetFolder(AnsiToWide(startFolder + "\\thumbnails"));
     window_->Show();
     Application->ProcessMessages();
 }

@@ -8,7 +8,8 @@
 // filter entry chosen, a folder selected in the tree, the listing read again.
 class TScanDriver {
 public:
-    // The start folder becomes the current directory, where the window finds its plug-ins.
+    // The start folder becomes the current directory, where the window finds
+    // its plug-ins; the thumbnails it keeps on disk go into a folder in it.
     explicit TScanDriver(const std::string& startFolder);
     ~TScanDriver();
     TScanDriver(const TScanDriver&) = delete;
