@@ -202,10 +202,8 @@ void TThumbnailStore::Open() {
         result = OpenAndCheck(damaged);
         if (result == SQLITE_OK && damaged)
             result = SQLITE_CORRUPT;
-        if (result == SQLITE_OK && news_.empty())
-            news_ = AnsiToWide("サムネイルのキャッシュ ") + DatabasePath() +
-                    AnsiToWide(" は壊れていたため ") + SetAsidePath() +
-                    AnsiToWide(" として残し、新しく作りました。");
+        if (result == SQLITE_OK)
+            TellSetAside();
     }
     if (result != SQLITE_OK) {
         TurnOff(result, reader_.ErrorText());
@@ -370,14 +368,24 @@ void TThumbnailStore::TurnOff(int result, const std::string& detail) {
 // A damaged database is set aside and made anew at once; any other failure
 // leaves the store off.
 void TThumbnailStore::Failed(int result, const std::string& detail) {
-    if (!Damaging(result)) {
+    // Once a run: a file that another program holds open cannot be set aside.
+    if (!Damaging(result) || renewed_) {
         TurnOff(result, detail);
         return;
     }
+    renewed_ = true;
     CloseAll();
     SetAside();
     state_ = TState::Closed;
+    TellSetAside();
     Open();
+}
+
+void TThumbnailStore::TellSetAside() {
+    if (news_.empty())
+        news_ = AnsiToWide("サムネイルのキャッシュ ") + DatabasePath() +
+                AnsiToWide(" は壊れていたため ") + SetAsidePath() +
+                AnsiToWide(" として残し、新しく作りました。");
 }
 
 bool TThumbnailStore::Find(const TThumbnailCache::TKey& key, int width, int height,
@@ -393,18 +401,20 @@ bool TThumbnailStore::Find(const TThumbnailCache::TKey& key, int width, int heig
         Failed(result, reader_.ErrorText());
         return false;
     }
-    if (find_.Integer(0) != static_cast<std::int64_t>(key.size) ||
-        find_.Integer(1) != static_cast<std::int64_t>(key.written) ||
-        find_.Integer(2) != static_cast<std::int64_t>(key.pluginSize) ||
-        find_.Integer(3) != static_cast<std::int64_t>(key.pluginWritten) ||
-        find_.Integer(4) != width || find_.Integer(5) != height)
-        return false;
+    const bool same = find_.Integer(0) == static_cast<std::int64_t>(key.size) &&
+                      find_.Integer(1) == static_cast<std::int64_t>(key.written) &&
+                      find_.Integer(2) == static_cast<std::int64_t>(key.pluginSize) &&
+                      find_.Integer(3) == static_cast<std::int64_t>(key.pluginWritten) &&
+                      find_.Integer(4) == width && find_.Integer(5) == height;
+    const std::vector<unsigned char> factsBlob = same ? find_.Blob(6) : std::vector<unsigned char>();
+    const std::vector<unsigned char> cell = same ? find_.Blob(7) : std::vector<unsigned char>();
+    const std::int64_t used = find_.Integer(8);
+    // The read ends here: a statement left on its row would hold the writers' log.
+    find_.Reset();
     TThumbnailCache::TFacts found;
     rows.resize(RowBytes(width) * static_cast<std::size_t>(height));
-    if (!ReadFacts(find_.Blob(6), found) || !Expand(find_.Blob(7), width, rows))
+    if (!same || !ReadFacts(factsBlob, found) || !Expand(cell, width, rows))
         return false;
-    const std::int64_t used = find_.Integer(8);
-    find_.Reset();
     facts = found;
     const std::int64_t now = Now();
     if (now - used > UseRenewal)

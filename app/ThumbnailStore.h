@@ -74,6 +74,7 @@ private:
     int MakeSchema();
     bool HeaderDamaged() const;
     void SetAside();
+    void TellSetAside();
     void CloseAll();
     // The store is off for the run: the reason goes to the user.
     void TurnOff(int result, const std::string& detail);
@@ -91,6 +92,7 @@ private:
     TState state_ = TState::Closed;
     std::wstring news_;
     bool told_ = false;
+    bool renewed_ = false;
     TSqliteDatabase reader_;
     TSqliteDatabase::TStatement find_;
 
