@@ -49,6 +49,12 @@ std::size_t TThumbnailCache::BlockBytes() const {
     return PlaceBytes() * PlacesPerBlock;
 }
 
+void TThumbnailCache::BeginListing() {
+    ++listing_;
+    if (store_)
+        store_->BeginListing();
+}
+
 bool TThumbnailCache::Find(const TKey& key, TBitmap& cell, TFacts& facts) {
     const auto found = index_.find(key);
     if (found != index_.end() && cell.Width() == width_ && cell.Height() == height_) {

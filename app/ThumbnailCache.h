@@ -50,7 +50,7 @@ public:
     void UseStore(TThumbnailStore* store) { store_ = store; }
     TThumbnailStore* Store() const { return store_; }
     // What is found or kept from now on belongs to a new listing.
-    void BeginListing() { ++listing_; }
+    void BeginListing();
 
     // The thumbnail of a file kept before, drawn into the cell, and its facts;
     // false when the file is not kept.

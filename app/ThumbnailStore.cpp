@@ -24,6 +24,8 @@ const int CompressionLevel = 6;
 const char* const FindSql =
     "SELECT size, written, plugin_size, plugin_written, width, height, facts, cell, used"
     " FROM thumbnails WHERE path = ?1 AND entry = ?2 AND plugin = ?3";
+// The files of one folder that have entries, found on the unique index alone.
+const char* const FolderSql = "SELECT path FROM thumbnails WHERE path >= ?1 AND path < ?2";
 const char* const InsertSql =
     "INSERT OR REPLACE INTO thumbnails (path, entry, plugin, size, written, plugin_size,"
     " plugin_written, width, height, facts, cell, used)"
@@ -266,6 +268,8 @@ int TThumbnailStore::OpenAndCheck(bool& damaged) {
     if (result == SQLITE_OK)
         result = find_.Prepare(reader_, FindSql);
     if (result == SQLITE_OK)
+        result = folderFiles_.Prepare(reader_, FolderSql);
+    if (result == SQLITE_OK)
         result = insert_.Prepare(writer_, InsertSql);
     if (result == SQLITE_OK)
         result = touch_.Prepare(writer_, TouchSql);
@@ -348,6 +352,8 @@ void TThumbnailStore::CloseAll() {
         thread_.join();
     }
     find_.Finalize();
+    folderFiles_.Finalize();
+    knownFolder_.clear();
     insert_.Finalize();
     touch_.Finalize();
     reader_.Close();
@@ -388,9 +394,46 @@ void TThumbnailStore::TellSetAside() {
                 AnsiToWide(" として残し、新しく作りました。");
 }
 
+// What a folder holds is read once a listing: a file without an entry then
+// costs no lookup of its own.
+bool TThumbnailStore::Known(const std::wstring& path) {
+    const std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
+    if (folder.empty())
+        return true;
+    if (folder != knownFolder_) {
+        knownFiles_.clear();
+        // Every name that begins with the folder's, up to its last byte (the
+        // backslash's high byte, 0) raised by one.
+        std::string low(reinterpret_cast<const char*>(folder.data()), folder.size() * sizeof(wchar_t));
+        std::string high = low;
+        high.back() = static_cast<char>(high.back() + 1);
+        folderFiles_.Reset();
+        folderFiles_.Bind(1, low.data(), low.size());
+        folderFiles_.Bind(2, high.data(), high.size());
+        int result;
+        while ((result = folderFiles_.Step()) == SQLITE_ROW) {
+            const std::vector<unsigned char> name = folderFiles_.Blob(0);
+            knownFiles_.emplace(reinterpret_cast<const wchar_t*>(name.data()),
+                                name.size() / sizeof(wchar_t));
+        }
+        folderFiles_.Reset();
+        if (result != SQLITE_DONE) {
+            Failed(result, reader_.ErrorText());
+            return false;
+        }
+        knownFolder_ = folder;
+    }
+    return knownFiles_.count(path) != 0;
+}
+
+void TThumbnailStore::BeginListing() {
+    knownFolder_.clear();
+    knownFiles_.clear();
+}
+
 bool TThumbnailStore::Find(const TThumbnailCache::TKey& key, int width, int height,
                            std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
-    if (!Ready())
+    if (!Ready() || !Known(key.path))
         return false;
     find_.Reset();
     BindNames(find_, key);
@@ -426,6 +469,8 @@ void TThumbnailStore::Store(const TThumbnailCache::TKey& key, int width, int hei
                             const unsigned char* rows, const TThumbnailCache::TFacts& facts) {
     if (!Ready())
         return;
+    if (!knownFolder_.empty() && key.path.compare(0, knownFolder_.size(), knownFolder_) == 0)
+        knownFiles_.insert(key.path);
     const std::size_t size = RowBytes(width) * static_cast<std::size_t>(height);
     Queue(TPending{key, facts, width, height, std::vector<unsigned char>(rows, rows + size), Now()});
 }

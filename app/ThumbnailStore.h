@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     // its facts; false when none is kept or the store is off.
     bool Find(const TThumbnailCache::TKey& key, int width, int height,
               std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts);
+    // What other programs wrote since is found from now on.
+    void BeginListing();
     // Hands a cell's rows (as Find gives them) to the writer.
     void Store(const TThumbnailCache::TKey& key, int width, int height,
                const unsigned char* rows, const TThumbnailCache::TFacts& facts);
@@ -68,6 +71,7 @@ private:
     };
 
     bool Ready();
+    bool Known(const std::wstring& path);
     void Open();
     // SQLITE_OK, or why the database cannot be used as it is.
     int OpenAndCheck(bool& damaged);
@@ -95,6 +99,9 @@ private:
     bool renewed_ = false;
     TSqliteDatabase reader_;
     TSqliteDatabase::TStatement find_;
+    TSqliteDatabase::TStatement folderFiles_;
+    std::wstring knownFolder_; // with its backslash
+    std::set<std::wstring> knownFiles_;
 
     // Shared with the writer thread.
     std::mutex mutex_;

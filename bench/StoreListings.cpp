@@ -56,7 +56,8 @@ WritingCost MeasureWriting(TScanDriver& driver, int repeats) {
     TMainWindow& window = driver.Window();
     WritingCost cost;
     for (int i = 0; i < repeats; ++i) {
-        for (const bool on : {true, false}) {
+        // Each kind first in turn: neither always follows the other.
+        for (const bool on : {i % 2 == 0, i % 2 != 0}) {
             window.Thumbnails.Clear();
             window.ThumbnailStore.Empty();
             window.Thumbnails.UseStore(on ? &window.ThumbnailStore : nullptr);

@@ -21,9 +21,10 @@ if(CMAKE_CROSSCOMPILING)
         VERBATIM)
     add_library(sqlite3 STATIC ${sqlite_out}/sqlite3.c)
     target_include_directories(sqlite3 SYSTEM PUBLIC ${sqlite_out})
-    # Connections on two threads; no extensions loaded from files.
+    # Connections on two threads, which share no count of memory; no extensions loaded from files.
     target_compile_definitions(sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION
-        SQLITE_DQS=0 SQLITE_DEFAULT_WAL_SYNCHRONOUS=1 SQLITE_WIN32_NO_ANSI)
+        SQLITE_DQS=0 SQLITE_DEFAULT_WAL_SYNCHRONOUS=1 SQLITE_WIN32_NO_ANSI
+        SQLITE_DEFAULT_MEMSTATUS=0)
     target_compile_options(sqlite3 PRIVATE -w)
 else()
     find_package(SQLite3 REQUIRED)

@@ -96,6 +96,8 @@ TEST_F(Store, TwoStoresShareOneDatabase) {
     first.Flush();
     second.Store(Key(2), Side, Side, NoisyRows().data(), {true, 20, 10, {}});
     second.Flush();
+    EXPECT_FALSE(Has(second, 1)) << "what the other wrote shows from the next listing on";
+    second.BeginListing();
     EXPECT_TRUE(Has(second, 1));
     EXPECT_TRUE(Has(first, 2));
     EXPECT_EQ(first.TakeNews() + second.TakeNews(), L"");
