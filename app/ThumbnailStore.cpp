@@ -227,12 +227,23 @@ int TThumbnailStore::OpenAndCheck(bool& damaged) {
     const int made = SHCreateDirectoryExW(nullptr, folder_.c_str(), nullptr);
     if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
         return SQLITE_CANTOPEN;
-    if (HeaderDamaged()) {
+    damaged = HeaderDamaged();
+    int result = damaged ? SQLITE_OK : OpenConnections();
+    if (!damaged && result == SQLITE_OK)
+        result = CheckSchema();
+    if (!damaged && result == SQLITE_OK)
+        result = PrepareStatements();
+    // Tables of another shape are another program's.
+    if (Damaging(result) || result == SQLITE_SCHEMA || result == SQLITE_ERROR) {
         damaged = true;
         return SQLITE_OK;
     }
+    return result;
+}
+
+int TThumbnailStore::OpenConnections() {
     for (TSqliteDatabase* database : {&reader_, &writer_}) {
-        int result = database->Open(DatabasePath(), BusyMilliseconds);
+        const int result = database->Open(DatabasePath(), BusyMilliseconds);
         if (result != SQLITE_OK)
             return result;
         if (database->ReadOnly())
@@ -241,30 +252,30 @@ int TThumbnailStore::OpenAndCheck(bool& damaged) {
             database->Execute(("PRAGMA max_page_count = " + std::to_string(pageLimit_)).c_str());
         database->Execute("PRAGMA cache_size = -512");
     }
+    return SQLITE_OK;
+}
+
+// SQLITE_SCHEMA for a database of another program or version; an empty one
+// gets the table.
+int TThumbnailStore::CheckSchema() {
     std::int64_t id = 0, version = 0, tables = 0;
     int result = reader_.QueryInteger("PRAGMA application_id", id);
-    if (result == SQLITE_OK)
-        result = reader_.QueryInteger("PRAGMA user_version", version);
     if (result == SQLITE_OK)
         result = reader_.QueryInteger("SELECT count(*) FROM sqlite_master", tables);
     if (result == SQLITE_OK && tables == 0 && id == 0) {
         result = MakeSchema();
         if (result == SQLITE_OK)
             result = reader_.QueryInteger("PRAGMA application_id", id);
-        if (result == SQLITE_OK)
-            result = reader_.QueryInteger("PRAGMA user_version", version);
     }
-    if (Damaging(result)) {
-        damaged = true;
-        return SQLITE_OK;
-    }
-    if (result != SQLITE_OK)
-        return result;
-    if (id != ApplicationId || version != SchemaVersion) {
-        damaged = true;
-        return SQLITE_OK;
-    }
-    result = writer_.Execute("PRAGMA journal_mode = WAL");
+    if (result == SQLITE_OK)
+        result = reader_.QueryInteger("PRAGMA user_version", version);
+    if (result == SQLITE_OK && (id != ApplicationId || version != SchemaVersion))
+        return SQLITE_SCHEMA;
+    return result;
+}
+
+int TThumbnailStore::PrepareStatements() {
+    int result = writer_.Execute("PRAGMA journal_mode = WAL");
     if (result == SQLITE_OK)
         result = find_.Prepare(reader_, FindSql);
     if (result == SQLITE_OK)
@@ -273,11 +284,6 @@ int TThumbnailStore::OpenAndCheck(bool& damaged) {
         result = insert_.Prepare(writer_, InsertSql);
     if (result == SQLITE_OK)
         result = touch_.Prepare(writer_, TouchSql);
-    // Tables of another shape are another program's.
-    if (result == SQLITE_ERROR || Damaging(result)) {
-        damaged = true;
-        return SQLITE_OK;
-    }
     return result;
 }
 

@@ -75,7 +75,10 @@ private:
     void Open();
     // SQLITE_OK, or why the database cannot be used as it is.
     int OpenAndCheck(bool& damaged);
+    int OpenConnections();
+    int CheckSchema();
     int MakeSchema();
+    int PrepareStatements();
     bool HeaderDamaged() const;
     void SetAside();
     void TellSetAside();
