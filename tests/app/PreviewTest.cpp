@@ -51,6 +51,8 @@ struct Previews : testing::Test, ScanFixture {
         for (const std::string& file : files)
             Picture(file, {static_cast<unsigned char>(file[0])});
         MakeWindow();
+        // The same names, sizes and times: what the listing before read stays unused.
+        window->mnuOption_cache_emptyClick(nullptr);
         // A plug-in that hangs is given up soon.
         window->Spi1->SetTimeout(2000);
         ChooseEntry("*.dat");

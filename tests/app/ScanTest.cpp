@@ -122,7 +122,7 @@ TEST_F(Scan, UnreadableFilesShowThatAndNoOtherFilesPicture) {
     loaded[0]->SetAnswers({{"filter", "*.png"}, {"picture", "3"}});
     Picture("broken.png", {2});
     // Read again, not taken from the listing before: the plug-in fails on it now.
-    window->Thumbnails.Clear();
+    window->mnuOption_cache_emptyClick(nullptr);
     window->mnuView_readClick(nullptr);
     ASSERT_EQ(window->ListView1->ItemCount(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -151,7 +151,7 @@ TEST_F(Scan, AFileThatItsPluginCannotDescribeShowsItsOwnColoursNotTheFileBefore)
                            {"bits@" + undescribed, "24"},
                            {"picture-info@" + undescribed, "2"}});
         // Read again, not taken from the listing before: the plug-in answers otherwise now.
-        window->Thumbnails.Clear();
+        window->mnuOption_cache_emptyClick(nullptr);
         window->mnuView_readClick(nullptr);
         const std::vector<std::string> captions = Captions();
         ASSERT_EQ(captions.size(), 2u);
