@@ -17,8 +17,8 @@
 #include "Spi.h"
 #include "stdctrls/ComboBox.h"
 #include "ThumbnailCache.h"
-#include "ToolList.h"
 #include "ThumbnailStore.h"
+#include "ToolList.h"
 #include <memory>
 #include <vector>
 
