@@ -19,6 +19,7 @@
 #include "ThumbnailCache.h"
 #include "ThumbnailStore.h"
 #include "ToolList.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -230,6 +231,8 @@ private:
 
     bool Reading = false;
     bool CancelRequested = false;
+    // While a listing waits for a file: shows the rows it holds back, when due.
+    std::function<void()> ShowHeldRows;
     TMenuItem* NewMenuItem(TMenuItem* parent, const char* name, const char* caption,
                            TNotifyEvent onClick = nullptr);
     TMenuItem* NewRadioItem(TMenuItem* parent, const char* name, const char* caption, int group,

@@ -35,25 +35,31 @@ private:
 };
 
 // Showing the rows added costs Wine's list view some 14 ms however few they
-// are (its scroll bars): they are shown a few times a second at most, and the
-// showing takes no more than a fortieth of the listing.
+// are (its scroll bars), and painting them some more. New rows are held back
+// and shown a few times a second, which takes no more than a twentieth of the
+// listing; between the times the list paints as usual, so that it follows the
+// user's scrolling while a slow file is read.
 class TRowsShown {
 public:
     explicit TRowsShown(TUpdateBatch& batch) : batch_(batch), last_(Clock::now()) {}
 
+    // Before a row is added: the list stops painting until the rows are shown.
+    void Adding() { batch_.Hold(); }
+    // Shows the rows held back when they are due; asked after each row and
+    // while a file is read.
     void Tick() {
         const Clock::time_point start = Clock::now();
-        if (start - last_ < wait_)
+        if (!batch_.Held() || start - last_ < wait_)
             return;
-        batch_.Flush();
+        batch_.Show();
         last_ = Clock::now();
         wait_ = std::max<Clock::duration>(LeastWait, (last_ - start) * CostShare);
     }
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds LeastWait{250};
-    static constexpr int CostShare = 40;
+    static constexpr std::chrono::milliseconds LeastWait{200};
+    static constexpr int CostShare = 20;
 
     TUpdateBatch& batch_;
     Clock::time_point last_;
@@ -333,6 +339,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // milliseconds a row; it shows the new rows a few times a second instead.
     TUpdateBatch batch(*ListView1);
     TRowsShown rows(batch);
+    ShowHeldRows = [&rows] { rows.Tick(); };
+    const TScopeExit stopShowing([this] { ShowHeldRows = nullptr; });
     TTypeNames typeNames;
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     TPluginFaults faults;
@@ -380,6 +388,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             if (facts.decoded)
                 Thumbnails.Keep(key, cell, facts);
         }
+        rows.Adding();
         AddListItem(name, file, typeName, facts, ImageList1->Add(cell.Handle(), nullptr));
         rows.Tick();
         Application->ProcessMessages();
@@ -490,6 +499,8 @@ void TMainWindow::mnuView_cancelClick(TObject*) {
 void TMainWindow::Spi1Waiting(TObject*, bool& abandon) {
     if (!Reading)
         return;
+    if (ShowHeldRows)
+        ShowHeldRows();
     Application->ProcessMessages();
     abandon = CancelRequested;
 }

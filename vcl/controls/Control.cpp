@@ -290,6 +290,11 @@ void TControl::Invalidate() {
         InvalidateRect(handle_, nullptr, TRUE);
 }
 
+void TControl::Update() {
+    if (handle_)
+        UpdateWindow(handle_);
+}
+
 void TControl::BeginUpdate() {
     if (updateCount_++ == 0)
         Perform(WM_SETREDRAW, FALSE);

@@ -80,6 +80,8 @@ public:
     void SetFocus();
     bool Focused() const;
     void Invalidate();
+    // Paints what is invalid now, before the thread's next messages.
+    void Update();
     LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     // Between these the window does not paint; the last EndUpdate shows
     // what changed meanwhile. Lists and trees also skip their layout then.

@@ -119,6 +119,8 @@ bool aborted(const Answers& answers, SusieProgressCallback progress, long data, 
 
 int answerPicture(const Answers& answers, unsigned int flag, SusieProgressCallback progress,
                   long data, PictureBlocks& blocks) {
+    // A slow plug-in: the decode takes this long, whatever it answers.
+    Sleep(static_cast<DWORD>(std::max(answers.number("delay", 0), 0L)));
     if (const std::optional<int> forced = forcedResult(answers, "picture", flag)) {
         return *forced;
     }

@@ -23,6 +23,7 @@
 //   header-width, header-height, header-bits, header-compression, header-size,
 //   header-colors: values written into the header only; info-bytes, pixel-bytes:
 //   sizes of the blocks. info-width, info-height, depth: GetPictureInfo's record.
+//   delay [0]: milliseconds GetPicture takes before it answers.
 //   progress [0]: 1 calls the callback with (0, 1) and (1, 1); non-zero aborts.
 //   fault: null-write, stack-overflow, endless-loop, heap-corruption (writes past a
 //   block of the process heap and frees it, then answers as usual), overrun (writes
