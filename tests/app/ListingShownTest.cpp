@@ -44,6 +44,14 @@ struct ListingShown : testing::Test, ScanFixture {
     }
 
     int VerticalPosition() { return GetScrollPos(window->ListView1->Handle(), SB_VERT); }
+
+    // How far down the list's scroll bar can go from where it is now.
+    int RoomBelow() {
+        SCROLLINFO bar{sizeof bar, SIF_ALL};
+        if (!GetScrollInfo(window->ListView1->Handle(), SB_VERT, &bar))
+            return 0;
+        return bar.nMax - static_cast<int>(bar.nPage) + 1 - bar.nPos;
+    }
 };
 } // namespace
 
@@ -67,17 +75,20 @@ TEST_F(ListingShown, ThumbnailsAreOnTheScreenSoonAfterTheirRowsWhileTheListingRu
 
 TEST_F(ListingShown, TheListStaysWhereTheUserScrolledItWhileRowsAreAdded) {
     SlowFiles(60, 20);
-    int scrolledTo = -1;
-    const CallWhen scroll([&] { return window->ListView1->ItemCount() >= 40; },
+    int scrolledTo = -1, listedThen = -1;
+    // Far enough to take the first row's thumbnail out of the window.
+    const CallWhen scroll([&] { return RoomBelow() >= 150; },
                           [&] {
                               SendMessageA(window->ListView1->Handle(), WM_VSCROLL,
                                            MAKEWPARAM(SB_PAGEDOWN, 0), 0);
                               scrolledTo = VerticalPosition();
+                              listedThen = window->ListView1->ItemCount();
                           });
     Select(pictures);
     ASSERT_EQ(window->ListView1->ItemCount(), 60);
-    ASSERT_TRUE(scroll.Called());
-    EXPECT_GT(scrolledTo, 0) << "the list had rows below its window to scroll to";
+    ASSERT_TRUE(scroll.Called()) << "the rows shown while listed fill more than the window";
+    EXPECT_GE(scrolledTo, 150) << "a page down";
+    EXPECT_LT(listedThen, 60) << "scrolled while the listing ran";
     EXPECT_EQ(VerticalPosition(), scrolledTo);
     int top = 0;
     while (top < 60 && OnScreen(top) == CLR_INVALID)
