@@ -21,6 +21,7 @@
 #include "ToolList.h"
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Exception;
@@ -130,6 +131,8 @@ public:
     // A tool item of the popup menu: its tool starts once per selected file.
     void ToolMenuClick(TObject* sender);
     void ListView1KeyUp(TObject* sender, WORD& key, TShiftState shift);
+    // Esc gives up what is being read, as the stop command does.
+    bool DialogKey(WORD key) override;
     void popMnu_deleteClick(TObject* sender);
     void mnuFile_del_regClick(TObject* sender);
 
@@ -197,8 +200,10 @@ private:
     static std::string NotDecodedReason(const TSpi& spi, const std::wstring& path);
     // The open and copy commands' share.
     int FindEntry(const std::wstring& path);
-    std::string ReadPicture(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
-                            const std::wstring& path);
+    std::optional<std::string> ReadPicture(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
+                                           const std::wstring& path);
+    std::string PictureReadReason(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
+                                  const std::wstring& path);
     void ShowViewer(TBitmap& picture, const std::wstring& path);
     // The filter entries a listing reads, in turn: the selected one, or all of them.
     std::vector<int> SelectedEntries();
@@ -229,7 +234,13 @@ private:
     bool RemoveRowsOfGoneFiles();
     std::wstring FolderPrefix();
 
+    // A listing or a command's read is under way: no other read starts.
+    bool ReadInProgress() const { return Reading || CommandReading; }
+    // The open and copy commands' host, which waits as the listing's does.
+    std::unique_ptr<TSpi> CommandSpi();
+
     bool Reading = false;
+    bool CommandReading = false;
     bool CancelRequested = false;
     // While a listing waits for a file: shows the rows it holds back, when due.
     std::function<void()> ShowHeldRows;

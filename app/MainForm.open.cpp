@@ -9,6 +9,38 @@
 #include "OrgView.h"
 #include "sysutils/Exceptions.h"
 #include <memory>
+#include <optional>
+
+namespace {
+// A command's read of a file: the window starts no other read meanwhile. A
+// stop given during it gives the read up, and the listing it may have
+// interrupted as well.
+class TCommandReading {
+public:
+    TCommandReading(bool& commandReading, bool& cancelRequested, const bool& listing)
+        : commandReading_(commandReading), cancelRequested_(cancelRequested), listing_(listing) {
+        commandReading_ = true;
+    }
+    TCommandReading(const TCommandReading&) = delete;
+    TCommandReading& operator=(const TCommandReading&) = delete;
+    ~TCommandReading() {
+        commandReading_ = false;
+        if (!listing_)
+            cancelRequested_ = false;
+    }
+
+private:
+    bool& commandReading_;
+    bool& cancelRequested_;
+    const bool& listing_;
+};
+} // namespace
+
+std::unique_ptr<TSpi> TMainWindow::CommandSpi() {
+    auto spi = std::make_unique<TSpi>(this);
+    spi->OnWaiting = Bind(this, &TMainWindow::Spi1Waiting);
+    return spi;
+}
 
 // The first single-type entry that takes the file, as the listing took it;
 // -1 when none does.
@@ -21,9 +53,20 @@ int TMainWindow::FindEntry(const std::wstring& path) {
 
 // Reads the file into the bitmap and the record through its entry, with the
 // command's own host loaded for it. An empty text when the bitmap holds the
-// file's picture, else why it does not.
-std::string TMainWindow::ReadPicture(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
-                                     const std::wstring& path) {
+// file's picture, else why it does not; nothing when the stop command gave
+// the read up.
+std::optional<std::string> TMainWindow::ReadPicture(TSpi& spi, TBitmap& bitmap,
+                                                    TSpi::PictureInfo& info,
+                                                    const std::wstring& path) {
+    const TCommandReading reading(CommandReading, CancelRequested, Reading);
+    const std::string reason = PictureReadReason(spi, bitmap, info, path);
+    if (CancelRequested)
+        return std::nullopt;
+    return reason;
+}
+
+std::string TMainWindow::PictureReadReason(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
+                                           const std::wstring& path) {
     const int entry = FindEntry(path);
     if (entry < 0)
         return "読み込むプラグインがありません";
@@ -52,19 +95,22 @@ void TMainWindow::ShowViewer(TBitmap& picture, const std::wstring& path) {
 }
 
 void TMainWindow::ListView1DblClick(TObject*) {
-    if (ListView1->SelCount() == 0)
+    if (ListView1->SelCount() == 0 || CommandReading)
         return;
     const std::wstring folder = FolderTree1->GetFolderPath();
     std::vector<std::wstring> paths;
     GetSelectedPaths(paths);
-    const auto spi = std::make_unique<TSpi>(this);
+    const auto spi = CommandSpi();
     const auto bitmap = std::make_unique<TBitmap>();
     const auto info = std::make_unique<TSpi::PictureInfo>();
     std::vector<std::wstring> unreadable;
     // Each new window paints before the next file is read, and the user may
     // change the selection meanwhile.
     for (size_t i = 0; i < paths.size() && static_cast<int>(i) < ListView1->SelCount(); ++i) {
-        std::string reason = ReadPicture(*spi, *bitmap, *info, paths[i]);
+        const std::optional<std::string> read = ReadPicture(*spi, *bitmap, *info, paths[i]);
+        if (!read)
+            break;
+        std::string reason = *read;
         if (reason.empty()) {
             try {
                 ShowViewer(*bitmap, paths[i]);
@@ -87,14 +133,16 @@ void TMainWindow::popMnu_viewClick(TObject*) {
 void TMainWindow::popMnu_imagecopyClick(TObject*) {
     std::vector<std::wstring> paths;
     GetSelectedPaths(paths);
-    if (paths.empty())
+    if (paths.empty() || CommandReading)
         return;
-    const auto spi = std::make_unique<TSpi>(this);
+    const auto spi = CommandSpi();
     const auto bitmap = std::make_unique<TBitmap>();
     const auto info = std::make_unique<TSpi::PictureInfo>();
-    const std::string reason = ReadPicture(*spi, *bitmap, *info, paths.front());
-    if (!reason.empty()) {
-        ReportUnreadable(FolderTree1->GetFolderPath(), {UnreadableLine(paths.front(), reason)});
+    const std::optional<std::string> reason = ReadPicture(*spi, *bitmap, *info, paths.front());
+    if (!reason)
+        return;
+    if (!reason->empty()) {
+        ReportUnreadable(FolderTree1->GetFolderPath(), {UnreadableLine(paths.front(), *reason)});
         return;
     }
     Clipboard()->Assign(*bitmap);

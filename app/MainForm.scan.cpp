@@ -212,11 +212,11 @@ void TMainWindow::ReadBmpInfo(TSpi::PictureInfo* info, const std::wstring& path)
 }
 
 void TMainWindow::FolderTree1Changing(TObject*, TTreeNode*, bool& allowChange) {
-    allowChange = !Reading;
+    allowChange = !ReadInProgress();
 }
 
 void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
-    if (Reading)
+    if (ReadInProgress())
         return;
     Reading = true;
     DriveComboEx1->SetEnabled(false);
@@ -481,23 +481,31 @@ void TMainWindow::AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& 
 }
 
 void TMainWindow::mnuView_readClick(TObject*) {
-    if (Reading) {
-        // A click on the pressed button has just released it.
-        sbRead->SetDown(true);
+    if (ReadInProgress()) {
+        // A click on the pressed button has just released it; one on the
+        // button while a command reads has pressed it.
+        sbRead->SetDown(Reading);
         return;
     }
     FolderTree1Change(FolderTree1, FolderTree1->Selected());
 }
 
 void TMainWindow::mnuView_cancelClick(TObject*) {
-    if (Reading)
+    if (ReadInProgress())
         CancelRequested = true;
 }
 
-// While a listing waits for its plug-in, the window works as it does between
-// files, and the stop command gives the file up at once.
+bool TMainWindow::DialogKey(WORD key) {
+    if (key != VK_ESCAPE || !ReadInProgress())
+        return TForm::DialogKey(key);
+    mnuView_cancelClick(this);
+    return true;
+}
+
+// While a listing or a command waits for its plug-in, the window works as it
+// does between files, and the stop command gives the file up at once.
 void TMainWindow::Spi1Waiting(TObject*, bool& abandon) {
-    if (!Reading)
+    if (!ReadInProgress())
         return;
     if (ShowHeldRows)
         ShowHeldRows();

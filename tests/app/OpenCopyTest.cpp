@@ -7,6 +7,8 @@
 #include "PostedCall.h"
 #include "ScanFixture.h"
 #include "sysutils/SysUtils.h"
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -314,4 +316,65 @@ TEST_F(Commands, TheViewerAndTheClipboardGetTheFileTheRowNames) {
         window->popMnu_imagecopyClick(window->popMnu_imagecopy);
         EXPECT_EQ(ReadClipboard().Pixel(0, 0), colour);
     }
+}
+
+TEST_F(Commands, WhileAPluginHangsTheWindowPaintsAndStopOrEscGivesTheReadUp) {
+    TestPlugin& plugin = Plugin("hang.spi", {{"filter", "*.png"}, {"fault@b.png", "endless-loop"}});
+    for (const char* name : {"a.png", "b.png"})
+        Picture(name, {1});
+    MakeWindow();
+    window->Spi1->SetTimeout(1000);
+    {
+        DialogAnswerer listed(IDOK);
+        List(2);
+        ASSERT_TRUE(listed.Wait()) << "the listing marks b.png as hanging";
+    }
+    const std::string decodeOfB = "IsSupported " + pictures + "\\b.png buffer 01000000";
+    auto decodesOfB = [&] {
+        const std::vector<std::string> log = plugin.Log();
+        return std::count(log.begin(), log.end(), decodeOfB);
+    };
+    HWND list = window->ListView1->Handle();
+    const struct {
+        const char* what;
+        std::function<void()> command;
+        std::function<void()> giveUp;
+    } cases[] = {
+        {"open, stop command", [&] { window->ListView1DblClick(window->ListView1); },
+         [&] { window->sbStop->Click(); }},
+        {"copy, Esc", [&] { window->popMnu_imagecopyClick(window->popMnu_imagecopy); },
+         [&] { PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectRows({RowOf(L"b.png")});
+        PutClipboardText("before");
+        const auto before = decodesOfB();
+        auto secondReads = before;
+        const CallWhen reading([&] { return decodesOfB() > before; },
+                               [&] {
+                                   InvalidateRect(list, nullptr, TRUE);
+                                   // A second command reads nothing while one waits.
+                                   window->ListView1DblClick(window->ListView1);
+                                   window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+                                   window->mnuView_readClick(nullptr);
+                                   secondReads = decodesOfB();
+                               });
+        const CallWhen painted(
+            [&] { return reading.Called() && !GetUpdateRect(list, nullptr, FALSE); }, c.giveUp);
+        DialogAnswerer noBox(IDOK, "", 1, 1000);
+        c.command();
+        ASSERT_TRUE(reading.Called());
+        EXPECT_TRUE(painted.Called()) << "the list repaints while the read waits";
+        EXPECT_EQ(secondReads, before + 1);
+        EXPECT_FALSE(noBox.Wait()) << "a read given up is no error";
+        EXPECT_TRUE(Viewers().empty());
+        EXPECT_EQ(ReadClipboard().text, "before");
+        EXPECT_FALSE(window->sbRead->Down());
+        EXPECT_EQ(window->ListView1->ItemCount(), 2) << "no listing started";
+    }
+    // Nothing of the stop is left for the next command.
+    plugin.SetAnswers({{"filter", "*.png"}});
+    window->ListView1DblClick(window->ListView1);
+    EXPECT_EQ(Viewers().size(), 1u);
 }
