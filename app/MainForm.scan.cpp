@@ -38,7 +38,7 @@ private:
 // are (its scroll bars), and painting them some more. New rows are held back
 // and shown a few times a second, which takes no more than a twentieth of the
 // listing; between the times the list paints as usual, so that it follows the
-// user's scrolling while a slow file is read.
+// user's scrolling while a slow file is read. The first row is shown at once.
 class TRowsShown {
 public:
     explicit TRowsShown(TUpdateBatch& batch) : batch_(batch), last_(Clock::now()) {}
@@ -63,7 +63,7 @@ private:
 
     TUpdateBatch& batch_;
     Clock::time_point last_;
-    Clock::duration wait_ = LeastWait;
+    Clock::duration wait_{}; // the first row is shown at once
 };
 
 // The shell's type names of the files one listing shows. The shell names a
