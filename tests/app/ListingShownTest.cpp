@@ -74,7 +74,7 @@ TEST_F(ListingShown, ThumbnailsAreOnTheScreenSoonAfterTheirRowsWhileTheListingRu
 }
 
 TEST_F(ListingShown, TheListStaysWhereTheUserScrolledItWhileRowsAreAdded) {
-    SlowFiles(60, 20);
+    SlowFiles(60, 60);
     int scrolledTo = -1, listedThen = -1;
     // Far enough to take the first row's thumbnail out of the window.
     const CallWhen scroll([&] { return RoomBelow() >= 150; },
