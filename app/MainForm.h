@@ -9,11 +9,11 @@
 #include "extctrls/Bevel.h"
 #include "extctrls/Panel.h"
 #include "extctrls/Splitter.h"
-#include "FilePicture.h"
 #include "FolderTree.h"
 #include "forms/Form.h"
 #include "menus/MainMenu.h"
 #include "menus/PopupMenu.h"
+#include "PictureReader.h"
 #include "Spi.h"
 #include "stdctrls/ComboBox.h"
 #include "ThumbnailCache.h"
@@ -24,7 +24,6 @@
 #include <optional>
 #include <vector>
 
-class Exception;
 class TBitmap;
 
 extern const char* const VersionText;
@@ -143,12 +142,9 @@ public:
 
     // Reads a picture file, named exactly, into the bitmap and the record:
     // "*.BMP" directly, anything else through the plug-in loaded into the
-    // host. True when the bitmap now holds the file's picture; a bitmap file
-    // that is not valid raises instead. A plug-in that does not answer (the
-    // host's LastFault) is asked nothing more about the file.
+    // host (TPictureReader::Load).
     bool LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info, const std::wstring& path,
                      const std::string& entryText);
-    void ReadBmpInfo(TSpi::PictureInfo* info, const std::wstring& path);
     // Where a picture goes in a thumbnail cell of the image list.
     void GetThumbnailRect(TRect& rect, TBitmap* bitmap);
     void GetThumbnailRect(TRect& rect, int width, int height);
@@ -182,22 +178,6 @@ private:
     void ReportFiles(const std::string& heading, const std::wstring& folder,
                      const std::vector<std::wstring>& files,
                      const std::vector<std::wstring>& plugins = {});
-    // LoadPicture into a picture that may stay where the plug-in decoded it.
-    bool LoadPicture(TSpi* spi, TFilePicture& picture, TSpi::PictureInfo* info,
-                     const std::wstring& path, const std::string& entryText);
-    // Reads a file of the listing into the picture and the record; true when
-    // it was decoded. Why it could not be read goes to unreadable, and fault
-    // tells how the plug-in failed to answer, if it did.
-    bool ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info,
-                        const std::wstring& fullPath, const std::string& mask, TSpiFault& fault,
-                        TUnreadable& unreadable);
-    // Why a file could not be read, short enough for a line of that box.
-    static std::string ShortReason(const Exception& error);
-    // The file's line in that box: its name and why.
-    static std::wstring UnreadableLine(const std::wstring& path, const std::string& reason);
-    // Why the host's plug-in did not decode a file, when the program knows;
-    // else empty.
-    static std::string NotDecodedReason(const TSpi& spi, const std::wstring& path);
     // The open and copy commands' share.
     int FindEntry(const std::wstring& path);
     std::optional<std::string> ReadPicture(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
@@ -222,7 +202,7 @@ private:
     void ReportThumbnailStore();
     // The disk cache's setting, kept in the registry.
     void ApplyThumbnailStoreSetting();
-    void DrawThumbnail(TBitmap& cell, TFilePicture& picture, bool decoded);
+    void DrawThumbnail(TBitmap& cell, TPictureReader& picture, bool decoded);
     void SortBy(int key, TMenuItem* item, TSpeedButton* button);
     void ReapplySort();
     void ReflowThumbnails();

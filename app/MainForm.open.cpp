@@ -77,14 +77,10 @@ std::string TMainWindow::PictureReadReason(TSpi& spi, TBitmap& bitmap, TSpi::Pic
         if (!plugin.empty())
             spi.FreeSpi();
     });
-    try {
-        if (LoadPicture(&spi, &bitmap, &info, path, ComboBox1->Items(entry)))
-            return "";
-    } catch (const Exception& error) {
-        return ShortReason(error);
-    }
-    const std::string reason = NotDecodedReason(spi, path);
-    return reason.empty() ? "画像として読み込めません" : reason;
+    TPictureReader picture(bitmap, TPictureReader::TUse::Bitmap);
+    if (picture.Read(spi, info, path, ComboBox1->Items(entry) == BitmapEntry))
+        return "";
+    return picture.Reason().empty() ? "画像として読み込めません" : picture.Reason();
 }
 
 // A viewer owned by this window, which frees it when it is closed.
@@ -115,11 +111,11 @@ void TMainWindow::ListView1DblClick(TObject*) {
             try {
                 ShowViewer(*bitmap, paths[i]);
             } catch (const Exception& error) {
-                reason = ShortReason(error);
+                reason = TPictureReader::ShortReason(error);
             }
         }
         if (!reason.empty())
-            unreadable.push_back(UnreadableLine(paths[i], reason));
+            unreadable.push_back(TPictureReader::UnreadableLine(paths[i], reason));
         Application->ProcessMessages();
     }
     ReportUnreadable(folder, unreadable);
@@ -142,7 +138,7 @@ void TMainWindow::popMnu_imagecopyClick(TObject*) {
     if (!reason)
         return;
     if (!reason->empty()) {
-        ReportUnreadable(FolderTree1->GetFolderPath(), {UnreadableLine(paths.front(), *reason)});
+        ReportUnreadable(FolderTree1->GetFolderPath(), {TPictureReader::UnreadableLine(paths.front(), *reason)});
         return;
     }
     Clipboard()->Assign(*bitmap);

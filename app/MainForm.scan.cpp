@@ -1,6 +1,5 @@
 // The folder scan: listing a folder's pictures with their thumbnails and texts.
 #include "MainForm.h"
-#include "classes/FileStream.h"
 #include "classes/MutedEvent.h"
 #include "classes/ScopeExit.h"
 #include "controls/UpdateBatch.h"
@@ -89,15 +88,6 @@ private:
     std::map<std::wstring, std::string> names_;
 };
 
-// A plug-in is given a file whose path has no exact ANSI form in memory; a
-// plug-in that cannot read from memory leaves it unreadable, and says nothing.
-const char* const NotReadFromMemory = "名前が Shift-JIS で表せず、プラグインがメモリから読めません";
-
-bool GivenInMemory(const std::wstring& path) {
-    std::string ansi;
-    return !ExactAnsi(path, ansi);
-}
-
 const char* const PluginNotLoaded = "プラグインを読み込めません";
 
 // A plug-in that did not load is tried afresh for each file, as one that
@@ -107,35 +97,7 @@ bool LoadedAfresh(TSpi& spi, const std::string& plugin) {
         spi.LoadSpi(plugin);
     return spi.PluginLoaded();
 }
-
 } // namespace
-
-// For a line of the box that names the folder once: the messages of the file
-// errors name the whole path.
-std::string TMainWindow::ShortReason(const Exception& error) {
-    if (dynamic_cast<const EFOpenError*>(&error))
-        return "開けません";
-    if (dynamic_cast<const EReadError*>(&error))
-        return "読めません";
-    return error.Message();
-}
-
-std::wstring TMainWindow::UnreadableLine(const std::wstring& path, const std::string& reason) {
-    return path.substr(path.find_last_of(L'\\') + 1) + L": " + TextToWide(reason);
-}
-
-std::string TMainWindow::NotDecodedReason(const TSpi& spi, const std::wstring& path) {
-    switch (spi.LastFault()) {
-    case TSpiFault::Crashed:
-        return "プラグインが異常終了しました";
-    case TSpiFault::TimedOut:
-        return "プラグインが応答しません";
-    case TSpiFault::BadReply:
-        return "プラグインが不正な応答を返しました";
-    default:
-        return GivenInMemory(path) ? NotReadFromMemory : "";
-    }
-}
 
 namespace {
 // What a thumbnail shows for a file whose picture could not be read; its
@@ -164,51 +126,8 @@ void DrawUnreadable(TBitmap& cell, HFONT font) {
 
 bool TMainWindow::LoadPicture(TSpi* spi, TBitmap* bitmap, TSpi::PictureInfo* info,
                               const std::wstring& path, const std::string& entryText) {
-    TFilePicture picture(*bitmap, TFilePicture::TUse::Bitmap);
-    return LoadPicture(spi, picture, info, path, entryText);
-}
-
-bool TMainWindow::LoadPicture(TSpi* spi, TFilePicture& picture, TSpi::PictureInfo* info,
-                              const std::wstring& path, const std::string& entryText) {
-    if (entryText == BitmapEntry) {
-        picture.LoadFromFile(path);
-        ReadBmpInfo(info, path);
-        return true;
-    }
-    const bool decoded = picture.Decode(*spi, path) == SPI_SUCCESS;
-    if (spi->LastFault() != TSpiFault::None)
-        return false;
-    const bool described = spi->GetPictureInfo(path, info) == SPI_SUCCESS;
-    if (spi->LastFault() != TSpiFault::None)
-        return false;
-    // A plug-in that decodes a picture but cannot describe it: the picture describes itself.
-    if (decoded && !described) {
-        info->width = picture.Width();
-        info->height = picture.Height();
-        info->colorDepth = static_cast<short>(picture.BitCount());
-    }
-    return decoded;
-}
-
-// Takes the size and depth from the bitmap file's header as stored there, in
-// the layout of its kind: an OS/2 header has 16-bit sides, the others 32-bit.
-void TMainWindow::ReadBmpInfo(TSpi::PictureInfo* info, const std::wstring& path) {
-    const std::uint32_t CoreHeaderSize = 12;
-    TFileStream file(path, TFileMode::OpenRead);
-    file.Seek(14, TSeekOrigin::Beginning);
-    std::uint32_t headerSize = 0;
-    file.Read(&headerSize, 4);
-    if (headerSize == CoreHeaderSize) {
-        std::uint16_t sides[2] = {};
-        file.Read(sides, sizeof sides);
-        info->width = sides[0];
-        info->height = sides[1];
-    } else {
-        file.Read(&info->width, 4);
-        file.Read(&info->height, 4);
-    }
-    file.Seek(2, TSeekOrigin::Current); // the planes
-    file.Read(&info->colorDepth, 2);
+    TPictureReader picture(*bitmap, TPictureReader::TUse::Bitmap);
+    return picture.Load(*spi, *info, path, entryText == BitmapEntry);
 }
 
 void TMainWindow::FolderTree1Changing(TObject*, TTreeNode*, bool& allowChange) {
@@ -320,8 +239,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // A thumbnail is drawn from where the plug-in host decoded its picture
     // when that gives the same as the picture in this bitmap.
     TBitmap bitmap;
-    TFilePicture picture(bitmap, TFilePicture::TUse::Thumbnail, ImageList1->Width(),
-                         ImageList1->Height());
+    TPictureReader picture(bitmap, TPictureReader::TUse::Thumbnail, ImageList1->Width(),
+                           ImageList1->Height());
     TBitmap cell;
     cell.SetSize(ImageList1->Width(), ImageList1->Height());
     cell.Canvas().Brush().SetColor(RGB(255, 255, 255));
@@ -369,16 +288,17 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                 // The stop command came while it loaded.
                 if (CancelRequested)
                     break;
-                unreadable.Files.push_back(UnreadableLine(fullPath, PluginNotLoaded));
+                unreadable.Files.push_back(TPictureReader::UnreadableLine(fullPath, PluginNotLoaded));
                 faults.Count(true);
             } else {
-                TSpiFault fault = TSpiFault::None;
-                facts.decoded = ReadListedFile(picture, facts.info, fullPath, mask, fault,
-                                                unreadable);
+                facts.decoded = picture.Read(*Spi1, facts.info, fullPath, mask == BitmapEntry);
                 // The stop command gave the file up while it was read.
-                if (fault == TSpiFault::Abandoned)
+                if (picture.Fault() == TSpiFault::Abandoned)
                     break;
-                faults.Count(fault != TSpiFault::None);
+                faults.Count(picture.Fault() != TSpiFault::None);
+                if (!picture.Reason().empty())
+                    unreadable.Files.push_back(
+                        TPictureReader::UnreadableLine(fullPath, picture.Reason()));
             }
             facts.width = picture.Width();
             facts.height = picture.Height();
@@ -402,27 +322,6 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             TextToWide(std::string(Spi1->PluginLoaded() ? " は続けて異常終了したため" : " を読み込めないため") +
                        "、残りの " + IntToStr(static_cast<long long>(faults.NotAsked())) +
                        " 件のファイルを読み込みませんでした。"));
-}
-
-bool TMainWindow::ReadListedFile(TFilePicture& picture, TSpi::PictureInfo& info,
-                                 const std::wstring& fullPath, const std::string& mask,
-                                 TSpiFault& fault, TUnreadable& unreadable) {
-    auto unreadableFor = [&](const std::string& reason) {
-        unreadable.Files.push_back(UnreadableLine(fullPath, reason));
-    };
-    bool decoded = false;
-    try {
-        decoded = LoadPicture(Spi1, picture, &info, fullPath, mask);
-    } catch (const Exception& error) {
-        // A damaged bitmap file is listed like any file that cannot be read.
-        unreadableFor(ShortReason(error));
-        return false;
-    }
-    fault = mask == BitmapEntry ? TSpiFault::None : Spi1->LastFault();
-    const std::string reason = decoded ? "" : NotDecodedReason(*Spi1, fullPath);
-    if (!reason.empty())
-        unreadableFor(reason);
-    return decoded;
 }
 
 TThumbnailCache::TKey TMainWindow::ThumbnailKey(const std::wstring& fullPath,
@@ -453,7 +352,7 @@ TThumbnailCache::TKey TMainWindow::ReaderKey(const std::string& mask,
     return key;
 }
 
-void TMainWindow::DrawThumbnail(TBitmap& cell, TFilePicture& picture, bool decoded) {
+void TMainWindow::DrawThumbnail(TBitmap& cell, TPictureReader& picture, bool decoded) {
     TRect rect;
     GetThumbnailRect(rect, &cell);
     cell.Canvas().FillRect(rect);

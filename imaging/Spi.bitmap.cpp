@@ -14,8 +14,9 @@ int TSpi::GetBitmap(TBitmap* bitmap, const std::wstring& fileName, int* bitCount
     return SPI_SUCCESS;
 }
 
-int TSpi::Decode(const std::wstring& fileName, TSpiPicture& picture) {
-    return HandOut(TSpiCall::Decode, fileName, picture);
+int TSpi::Decode(const std::wstring& fileName, TSpiPicture& picture, PictureInfo* info,
+                 int* described) {
+    return HandOut(TSpiCall::Decode, fileName, picture, info, described);
 }
 
 int TSpi::Preview(const std::wstring& fileName, TSpiPicture& picture) {
@@ -23,7 +24,7 @@ int TSpi::Preview(const std::wstring& fileName, TSpiPicture& picture) {
     FLastFault = TSpiFault::None;
     if (!Has(SpiHasGetPreview) || FWithoutPreviews.count(FFileName))
         return SPI_NO_FUNCTION;
-    const int result = HandOut(TSpiCall::Preview, fileName, picture);
+    const int result = HandOut(TSpiCall::Preview, fileName, picture, nullptr, nullptr);
     if (FLastFault == TSpiFault::Abandoned)
         return result;
     if (result == SPI_NO_FUNCTION || FLastFault != TSpiFault::None) {
@@ -34,8 +35,11 @@ int TSpi::Preview(const std::wstring& fileName, TSpiPicture& picture) {
     return result;
 }
 
-int TSpi::HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& picture) {
+int TSpi::HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& picture,
+                  PictureInfo* info, int* described) {
     picture.Release();
+    if (described)
+        *described = SPI_NO_FUNCTION;
     // A plug-in that cannot say whether it reads the file does not read it.
     TSpiHostProcess* host = HostFor("IsSpported", SpiHasIsSupported);
     if (!host)
@@ -44,10 +48,17 @@ int TSpi::HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& pict
     // fail on a file handle), then has it decoded.
     if (!RequestFile(*host, call, fileName))
         return SPI_NO_MEMORY;
+    // A plug-in without GetPictureInfo is not asked to describe.
+    RequestRecord(*host, Has(SpiHasGetPictureInfo) ? info : nullptr);
     if (!Answered(*host, Waiting()))
         return FaultResult();
     if (host->Reply().Result != SPI_SUCCESS)
         return host->Reply().Result;
+    if (info && Has(SpiHasGetPictureInfo)) {
+        TakeRecord(*host, info);
+        if (described)
+            *described = host->Reply().Described;
+    }
     TPictureView shared;
     if (!host->ReplyPicture(shared) || !picture.Take(host->ReplySection(), shared))
         return SPI_OUT_OF_ORDER;

@@ -207,20 +207,28 @@ int TSpi::GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo) {
 }
 
 int TSpi::AnswerRecord(TSpiHostProcess& host, PictureInfo* lpInfo) {
+    RequestRecord(host, lpInfo);
+    if (!Answered(host, Waiting()))
+        return FaultResult();
+    TakeRecord(host, lpInfo);
+    return host.Reply().Result;
+}
+
+void TSpi::RequestRecord(TSpiHostProcess& host, const PictureInfo* lpInfo) {
     // The plug-in gets the record as it stands: one that fails may leave it so.
     TSpiRequest& request = host.Request();
     request.HasInfo = lpInfo != nullptr;
     if (lpInfo)
         request.Info = *lpInfo;
-    if (!Answered(host, Waiting()))
-        return FaultResult();
-    if (lpInfo) {
-        // A text block the plug-in handed out lives in the host, which freed it.
-        const HLOCAL text = lpInfo->hInfo;
-        *lpInfo = host.Reply().Info;
-        lpInfo->hInfo = text;
-    }
-    return host.Reply().Result;
+}
+
+void TSpi::TakeRecord(const TSpiHostProcess& host, PictureInfo* lpInfo) {
+    if (!lpInfo)
+        return;
+    // A text block the plug-in handed out lives in the host, which freed it.
+    const HLOCAL text = lpInfo->hInfo;
+    *lpInfo = host.Reply().Info;
+    lpInfo->hInfo = text;
 }
 
 bool TSpi::RequestInput(TSpiHostProcess& host, TSpiCall call, const char* buf, long len,

@@ -54,8 +54,12 @@ public:
     int GetBitmap(TBitmap* bitmap, const std::wstring& fileName, int* bitCount = nullptr);
     // Decodes the file as GetBitmap does, and leaves the checked picture
     // where the host put it; 0 on success, else the plug-in's error code.
-    // The picture holds nothing unless it succeeds.
-    int Decode(const std::wstring& fileName, TSpiPicture& picture);
+    // The picture holds nothing unless it succeeds. Given a record, the
+    // plug-in describes the file it decoded in the same exchange: the record
+    // gets GetPictureInfo's answer, described its result (SPI_NO_FUNCTION
+    // when it has none, and when the decode failed).
+    int Decode(const std::wstring& fileName, TSpiPicture& picture, PictureInfo* info = nullptr,
+               int* described = nullptr);
     // Decodes the file as Decode does, with the plug-in's optional GetPreview
     // in place of GetPicture: a picture for a thumbnail, which may be smaller.
     // A plug-in without it, that answers it with -1, or that faults or hangs
@@ -100,10 +104,15 @@ private:
     // Sends the host's request with the caller's record and hands the
     // plug-in's record back; GetPictureInfo's result.
     int AnswerRecord(TSpiHostProcess& host, PictureInfo* lpInfo);
+    // The caller's record into the request, as the plug-in gets it.
+    static void RequestRecord(TSpiHostProcess& host, const PictureInfo* lpInfo);
+    // The plug-in's record of the reply into the caller's.
+    static void TakeRecord(const TSpiHostProcess& host, PictureInfo* lpInfo);
     // What a call that met a fault returns in place of the plug-in's error.
     int FaultResult() const;
     // Decode and Preview: the call through the host, and its picture taken.
-    int HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& picture);
+    int HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& picture,
+                PictureInfo* info, int* described);
     bool Has(std::uint32_t entryPoint) const { return (FLoaded & entryPoint) != 0; }
 
     std::string FFileName;

@@ -42,7 +42,8 @@ enum class TSpiCall : std::uint32_t {
     // plug-in gets the file on disk or in memory. Data: the file's exact name
     // (UTF-16, with its NUL), the name the plug-in is given (ANSI, with its
     // NUL: the path on disk, or a name for the file in memory). Reply data:
-    // the picture.
+    // the picture. HasInfo: the plug-in then describes the file it decoded
+    // with GetPictureInfo, into the reply's Info and Described.
     Decode,
     // GetPictureInfo of a file the host reads; Flag, Info and data as for Decode.
     Describe,
@@ -87,6 +88,7 @@ struct TSpiReply {
     TSpiAnswer Answer;
     std::int32_t Result;
     std::int32_t Supported;  // Decode: IsSupported's answer
+    std::int32_t Described;  // Decode with HasInfo: GetPictureInfo's result
     std::uint32_t Loaded;    // Load: SpiModuleLoaded and the entry points found
     SusiePictureInfo Info;   // GetPictureInfo's record; its hInfo is always null
     std::int32_t Numerator;

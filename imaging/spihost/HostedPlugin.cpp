@@ -184,6 +184,14 @@ void THostedPlugin::Decode(SusieGetPicture handOut) {
         return;
     }
     ReadPicture(handOut, file.Buffer(), file.Length(), file.Flag(), false);
+    // Described after the decode, in the same exchange: some plug-ins answer
+    // from the picture they have just decoded.
+    if (reply.Result != SPI_SUCCESS || !channel_.Request().HasInfo)
+        return;
+    const int decoded = reply.Result;
+    Describe(file.Buffer(), file.Length(), file.Flag());
+    reply.Described = reply.Result;
+    reply.Result = decoded;
 }
 
 void THostedPlugin::DescribeFile() {

@@ -75,17 +75,10 @@ TEST_F(PictureFixture, EveryHeaderKindIsReadInItsOwnLayout) {
 TEST_F(PictureFixture, ATopDownHeightIsTakenAsStored) {
     BitmapSample sample;
     sample.TopDown = true;
-    window.ReadBmpInfo(&info, folder.Write(L"top-down.bmp", MakeBitmapFile(sample)));
+    EXPECT_TRUE(window.LoadPicture(window.Spi1, &bitmap, &info,
+                                   folder.Write(L"top-down.bmp", MakeBitmapFile(sample)), "*.BMP"));
+    EXPECT_EQ(bitmap.Height(), 3);
     EXPECT_EQ(info.height, -3);
-}
-
-TEST_F(PictureFixture, ShortFileFillsOnlyWhatItHolds) {
-    std::vector<unsigned char> bytes(20, 0);
-    bytes[18] = 0x34;
-    bytes[19] = 0x12;
-    info.width = 0x7F7F7F7F;
-    window.ReadBmpInfo(&info, folder.Write(L"short.bmp", bytes));
-    EXPECT_EQ(info.width, 0x7F7F1234);
 }
 
 TEST_F(PictureFixture, OnlyTheExactBitmapEntryReadsDirectly) {

@@ -137,6 +137,51 @@ TEST_F(SpiFixture, DecodedPictureFillsTheBitmapTheRightWayUpAndBothBlocksGo) {
     }
 }
 
+TEST_F(SpiFixture, ADecodeGivenARecordBringsThePluginsDescriptionOfTheFileItDecoded) {
+    TestPlugin plugin(folder.Path(), "described.spi");
+    spi.LoadSpi(plugin.Path());
+    const struct {
+        const char* pictureInfo;
+        int described;
+        long width; // the record's afterwards
+    } cases[] = {{"ok", SPI_SUCCESS, 50}, {"2", 2, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pictureInfo);
+        plugin.SetAnswers({{"width", "5"},
+                           {"info-width", "50"},
+                           {"info-height", "30"},
+                           {"depth", "8"},
+                           {"picture-info", c.pictureInfo}});
+        plugin.ClearLog();
+        TSpiPicture decoded;
+        SusiePictureInfo info{};
+        info.width = -1;
+        int described = -7;
+        ASSERT_EQ(spi.Decode(widePicture, decoded, &info, &described), SPI_SUCCESS);
+        EXPECT_EQ(decoded.Layout().Width, 5);
+        EXPECT_EQ(described, c.described);
+        EXPECT_EQ(info.width, c.width);
+        if (c.described == SPI_SUCCESS) {
+            EXPECT_EQ(info.height, 30);
+            EXPECT_EQ(info.colorDepth, 8);
+        }
+        EXPECT_EQ(plugin.Log(), (std::vector<std::string>{
+                                    "IsSupported " + picture + " buffer 89504e47",
+                                    plugin.Log().at(1),
+                                    "GetPictureInfo " + picture + " 0 0",
+                                }));
+    }
+    // A decode that fails asks for no description.
+    plugin.SetAnswers({{"picture", "2"}});
+    plugin.ClearLog();
+    TSpiPicture decoded;
+    SusiePictureInfo info{};
+    int described = -7;
+    EXPECT_EQ(spi.Decode(widePicture, decoded, &info, &described), 2);
+    EXPECT_EQ(described, SPI_NO_FUNCTION);
+    EXPECT_EQ(plugin.Log().size(), 2u);
+}
+
 // The rows stay where the host put them, mapped for as long as they are
 // held, whatever becomes of the host.
 TEST_F(SpiFixture, ADecodedPictureOutlivesItsHost) {

@@ -187,7 +187,7 @@ void TBitmap::LoadFromFile(const std::string& path) {
     LoadFromFile(TextToWide(path));
 }
 
-void TBitmap::LoadFromFile(const std::wstring& path) {
+void TBitmap::LoadFromFile(const std::wstring& path, BitmapFileLayout* checked) {
     const std::vector<unsigned char> data = ReadBitmapFile(path);
     BitmapFileLayout layout;
     const BitmapFileError error = CheckBitmapFile(data.data(), data.size(), layout);
@@ -195,6 +195,8 @@ void TBitmap::LoadFromFile(const std::wstring& path) {
         RaiseInvalidBitmap(BitmapFileErrorText(error));
     if (!LoadFromDib(data.data(), layout, &data[layout.PixelOffset]))
         RaiseInvalidBitmap("画素データを読めません");
+    if (checked)
+        *checked = layout;
 }
 
 bool TBitmap::LoadFromDib(const unsigned char* info, const BitmapFileLayout& layout,

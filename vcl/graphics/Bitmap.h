@@ -61,7 +61,8 @@ public:
     // are black), 16 bits of 5-5-5 and 24 bits stay so, 32 bits and bit fields
     // become pf32bit. Pixels that RLE data skips get colour 0 of the palette.
     // Raises EFOpenError or EInvalidGraphic; on error the picture stays as it was.
-    void LoadFromFile(const std::wstring& path);
+    // The file's layout, as its check found it, goes to layout when given.
+    void LoadFromFile(const std::wstring& path, BitmapFileLayout* layout = nullptr);
     void LoadFromFile(const std::string& path);
     // Takes a checked picture (CheckBitmapFile or CheckBitmapInfo; offsets
     // count from info, pixels are the rows), depth and palette as

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Spi.h"
+#include "SpiPicture.h"
+#include <string>
+
+class Exception;
+class TBitmap;
+class TCanvas;
+struct TRect;
+
+// One file read into its picture and its facts (size, depth, why it cannot
+// be read), as the listing and the open and copy commands read it: a Windows
+// bitmap file directly, any other through the plug-in loaded into a host.
+// For a thumbnail the picture stays where the host decoded it when drawing
+// it from there gives exactly what drawing its copy in a bitmap gives, which
+// saves making that copy; it is the plug-in's preview when that serves as
+// well as the whole picture, whose size it keeps.
+class TPictureReader {
+public:
+    enum class TUse { Bitmap, Thumbnail };
+
+    // cellWidth and cellHeight: the thumbnail's cell, for a picture used as a thumbnail.
+    TPictureReader(TBitmap& bitmap, TUse use, int cellWidth = 0, int cellHeight = 0)
+        : bitmap_(bitmap), use_(use), cellWidth_(cellWidth), cellHeight_(cellHeight) {}
+
+    // Reads the file, directly or through spi's plug-in, into the picture and
+    // the record; true when the picture is now the file's. A bitmap file that
+    // is not valid raises, as TBitmap does, and the picture stays as it was.
+    // A plug-in that does not answer (its host's LastFault) is asked nothing
+    // more about the file; one that decodes but cannot describe leaves the
+    // picture to describe itself.
+    bool Load(TSpi& spi, SusiePictureInfo& info, const std::wstring& path, bool directly);
+    // Load that raises nothing; Reason and Fault tell why it gave no picture.
+    bool Read(TSpi& spi, SusiePictureInfo& info, const std::wstring& path, bool directly);
+    // Why the last Read gave no picture, short enough for a line of a box
+    // that names the folder once; empty when the plug-in only declined.
+    const std::string& Reason() const { return reason_; }
+    // How the plug-in failed to answer during the last Read, if it did.
+    TSpiFault Fault() const { return fault_; }
+
+    int Width() const;
+    int Height() const;
+    // Bits per pixel of the picture read last.
+    int BitCount() const { return bitCount_; }
+    // Scales the whole picture into rect, as the canvas scales a bitmap.
+    void StretchDraw(TCanvas& canvas, const TRect& rect);
+
+    // A file error's reason for such a line: its message names the whole path.
+    static std::string ShortReason(const Exception& error);
+    // A file's line in that box: its name and why.
+    static std::wstring UnreadableLine(const std::wstring& path, const std::string& reason);
+
+private:
+    void LoadBitmapFile(SusiePictureInfo& info, const std::wstring& path);
+    bool Decode(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
+    // Why the plug-in did not decode the file, when the program knows; else empty.
+    static std::string NotDecodedReason(TSpiFault fault, const std::wstring& path);
+
+    // A thumbnail's preview, when the plug-in's serves; its facts go to info.
+    bool Previewed(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
+
+    TBitmap& bitmap_;
+    TUse use_;
+    int cellWidth_;
+    int cellHeight_;
+    // The whole picture's size while decoded_ holds a preview; 0 otherwise.
+    long wholeWidth_ = 0;
+    long wholeHeight_ = 0;
+    TSpiPicture decoded_; // held while the picture is drawn from where it was decoded
+    int bitCount_ = 0;
+    std::string reason_;
+    TSpiFault fault_ = TSpiFault::None;
+};
