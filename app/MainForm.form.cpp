@@ -64,6 +64,9 @@ void TMainWindow::DescribeForm() {
     Spi1 = new TSpi(this);
     Spi1->SetName("Spi1");
     Spi1->OnWaiting = Bind(this, &TMainWindow::Spi1Waiting);
+    CommandSpi = new TSpi(this);
+    CommandSpi->SetName("CommandSpi");
+    CommandSpi->OnWaiting = Bind(this, &TMainWindow::Spi1Waiting);
 
     MainMenu1 = new TMainMenu(this);
     MainMenu1->SetName("MainMenu1");

@@ -56,6 +56,9 @@ public:
     TStatusBar* StatusBar1;
     TImageList* ImageList1;
     TSpi* Spi1;
+    // The open and copy commands' host, kept with the plug-in they used last
+    // loaded: the next command of that type finds it warm.
+    TSpi* CommandSpi;
     TMainMenu* MainMenu1;
     TMenuItem* mnuFile;
     TMenuItem* mnuFile_del_reg;
@@ -180,9 +183,9 @@ private:
                      const std::vector<std::wstring>& plugins = {});
     // The open and copy commands' share.
     int FindEntry(const std::wstring& path);
-    std::optional<std::string> ReadPicture(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
+    std::optional<std::string> ReadPicture(TBitmap& bitmap, TSpi::PictureInfo& info,
                                            const std::wstring& path);
-    std::string PictureReadReason(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
+    std::string PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& info,
                                   const std::wstring& path);
     void ShowViewer(TBitmap& picture, const std::wstring& path);
     // The filter entries a listing reads, in turn: the selected one, or all of them.
@@ -216,8 +219,6 @@ private:
 
     // A listing or a command's read is under way: no other read starts.
     bool ReadInProgress() const { return Reading || CommandReading; }
-    // The open and copy commands' host, which waits as the listing's does.
-    std::unique_ptr<TSpi> CommandSpi();
 
     bool Reading = false;
     bool CommandReading = false;

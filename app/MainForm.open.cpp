@@ -1,7 +1,6 @@
 // The open and copy commands: each selected picture in a viewer of its own,
 // the first of them on the clipboard.
 #include "MainForm.h"
-#include "classes/ScopeExit.h"
 #include "clipbrd/Clipboard.h"
 #include "FilterEntry.h"
 #include "forms/Application.h"
@@ -36,12 +35,6 @@ private:
 };
 } // namespace
 
-std::unique_ptr<TSpi> TMainWindow::CommandSpi() {
-    auto spi = std::make_unique<TSpi>(this);
-    spi->OnWaiting = Bind(this, &TMainWindow::Spi1Waiting);
-    return spi;
-}
-
 // The first single-type entry that takes the file, as the listing took it;
 // -1 when none does.
 int TMainWindow::FindEntry(const std::wstring& path) {
@@ -52,33 +45,29 @@ int TMainWindow::FindEntry(const std::wstring& path) {
 }
 
 // Reads the file into the bitmap and the record through its entry, with the
-// command's own host loaded for it. An empty text when the bitmap holds the
-// file's picture, else why it does not; nothing when the stop command gave
-// the read up.
-std::optional<std::string> TMainWindow::ReadPicture(TSpi& spi, TBitmap& bitmap,
-                                                    TSpi::PictureInfo& info,
+// commands' host. An empty text when the bitmap holds the file's picture,
+// else why it does not; nothing when the stop command gave the read up.
+std::optional<std::string> TMainWindow::ReadPicture(TBitmap& bitmap, TSpi::PictureInfo& info,
                                                     const std::wstring& path) {
     const TCommandReading reading(CommandReading, CancelRequested, Reading);
-    const std::string reason = PictureReadReason(spi, bitmap, info, path);
+    const std::string reason = PictureReadReason(bitmap, info, path);
     if (CancelRequested)
         return std::nullopt;
     return reason;
 }
 
-std::string TMainWindow::PictureReadReason(TSpi& spi, TBitmap& bitmap, TSpi::PictureInfo& info,
+std::string TMainWindow::PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& info,
                                            const std::wstring& path) {
     const int entry = FindEntry(path);
     if (entry < 0)
         return "読み込むプラグインがありません";
     const std::string plugin = (*static_cast<TStringList*>(ComboBox1->Objects(entry)))[0];
-    if (!plugin.empty())
-        spi.LoadSpi(plugin);
-    const TScopeExit release([&] {
-        if (!plugin.empty())
-            spi.FreeSpi();
-    });
+    // The plug-in stays loaded for the next command, which the interface
+    // allows: one load, then as many decodes as the user asks for.
+    if (!plugin.empty() && !(CommandSpi->PluginLoaded() && CommandSpi->FileName() == plugin))
+        CommandSpi->LoadSpi(plugin);
     TPictureReader picture(bitmap, TPictureReader::TUse::Bitmap);
-    if (picture.Read(spi, info, path, ComboBox1->Items(entry) == BitmapEntry))
+    if (picture.Read(*CommandSpi, info, path, ComboBox1->Items(entry) == BitmapEntry))
         return "";
     return picture.Reason().empty() ? "画像として読み込めません" : picture.Reason();
 }
@@ -96,14 +85,13 @@ void TMainWindow::ListView1DblClick(TObject*) {
     const std::wstring folder = FolderTree1->GetFolderPath();
     std::vector<std::wstring> paths;
     GetSelectedPaths(paths);
-    const auto spi = CommandSpi();
     const auto bitmap = std::make_unique<TBitmap>();
     const auto info = std::make_unique<TSpi::PictureInfo>();
     std::vector<std::wstring> unreadable;
     // Each new window paints before the next file is read, and the user may
     // change the selection meanwhile.
     for (size_t i = 0; i < paths.size() && static_cast<int>(i) < ListView1->SelCount(); ++i) {
-        const std::optional<std::string> read = ReadPicture(*spi, *bitmap, *info, paths[i]);
+        const std::optional<std::string> read = ReadPicture(*bitmap, *info, paths[i]);
         if (!read)
             break;
         std::string reason = *read;
@@ -131,10 +119,9 @@ void TMainWindow::popMnu_imagecopyClick(TObject*) {
     GetSelectedPaths(paths);
     if (paths.empty() || CommandReading)
         return;
-    const auto spi = CommandSpi();
     const auto bitmap = std::make_unique<TBitmap>();
     const auto info = std::make_unique<TSpi::PictureInfo>();
-    const std::optional<std::string> reason = ReadPicture(*spi, *bitmap, *info, paths.front());
+    const std::optional<std::string> reason = ReadPicture(*bitmap, *info, paths.front());
     if (!reason)
         return;
     if (!reason->empty()) {

@@ -37,6 +37,8 @@ public:
     // other work; FreeSpi ends it, loaded or not.
     bool StartHost();
     bool PluginLoaded() const { return (FLoaded & SpiModuleLoaded) != 0; }
+    // The plug-in's file name as LoadSpi was given it last.
+    const std::string& FileName() const { return FFileName; }
 
     int GetPluginInfo(int infono, char* buf, int buflen);
     int IsSupported(char* filename, unsigned long dw);

@@ -378,3 +378,48 @@ TEST_F(Commands, WhileAPluginHangsTheWindowPaintsAndStopOrEscGivesTheReadUp) {
     window->ListView1DblClick(window->ListView1);
     EXPECT_EQ(Viewers().size(), 1u);
 }
+
+TEST_F(Commands, CommandsOfOneTypeShareAHostThatLoadsThePluginOnce) {
+    TestPlugin& png = Plugin("png.spi", {{"filter", "*.png"}, {"color", "ff0000"}});
+    Plugin("tst.spi", {{"filter", "*.tst"}, {"color", "0000ff"}});
+    for (const char* name : {"a.png", "b.png", "c.tst"})
+        Picture(name, {1});
+    List(3);
+    const size_t listingLoads = png.Loads().size();
+    auto attaches = [](const TestPlugin& plugin) {
+        const std::vector<std::string> loads = plugin.Loads();
+        return std::count_if(loads.begin(), loads.end(), [](const std::string& line) {
+            return line.rfind("attach", 0) == 0;
+        });
+    };
+    const auto pngAttachesListed = attaches(png);
+    png.ClearLog();
+    SelectRows({RowOf(L"a.png")});
+    window->ListView1DblClick(window->ListView1);
+    SelectRows({RowOf(L"a.png"), RowOf(L"b.png")});
+    window->ListView1DblClick(window->ListView1);
+    window->popMnu_imagecopyClick(window->popMnu_imagecopy);
+    EXPECT_EQ(Viewers().size(), 3u);
+    EXPECT_EQ(ReadClipboard().Pixel(0, 0), Red);
+    EXPECT_EQ(attaches(png), pngAttachesListed + 1) << "one load for the four reads";
+    EXPECT_EQ(png.Loads().size(), listingLoads + 1) << "and no release";
+    const std::vector<std::string> log = png.Log();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.rfind("GetPicture ", 0) == 0; }),
+              4);
+
+    // Another type takes the host over; a plug-in that faulted is loaded afresh.
+    SelectRows({RowOf(L"c.tst")});
+    window->ListView1DblClick(window->ListView1);
+    EXPECT_EQ(Shown(*Viewers().back()), Blue);
+    png.SetAnswers({{"filter", "*.png"}, {"fault", "null-write"}});
+    SelectRows({RowOf(L"a.png")});
+    {
+        DialogAnswerer box(IDOK);
+        window->ListView1DblClick(window->ListView1);
+        ASSERT_TRUE(box.Wait());
+    }
+    png.SetAnswers({{"filter", "*.png"}, {"color", "00a000"}});
+    window->ListView1DblClick(window->ListView1);
+    EXPECT_EQ(Shown(*Viewers().back()), Green);
+}
