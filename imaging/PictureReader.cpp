@@ -57,8 +57,7 @@ void TPictureReader::LoadBitmapFile(SusiePictureInfo& info, const std::wstring& 
 bool TPictureReader::Previewed(TSpi& spi, SusiePictureInfo& info, const std::wstring& path) {
     wholeWidth_ = wholeHeight_ = 0;
     TSpi::PictureInfo whole{};
-    if (use_ != TUse::Thumbnail ||
-        !DecodePreview(spi, path, cellWidth_, cellHeight_, decoded_, whole))
+    if (!DecodePreview(spi, path, cellWidth_, cellHeight_, decoded_, whole))
         return false;
     wholeWidth_ = whole.width;
     wholeHeight_ = whole.height;
@@ -68,13 +67,16 @@ bool TPictureReader::Previewed(TSpi& spi, SusiePictureInfo& info, const std::wst
 }
 
 bool TPictureReader::Decode(TSpi& spi, SusiePictureInfo& info, const std::wstring& path) {
-    if (Previewed(spi, info, path)) {
-        fault_ = TSpiFault::None;
-        return true;
+    if (use_ == TUse::Thumbnail) {
+        if (Previewed(spi, info, path)) {
+            fault_ = TSpiFault::None;
+            return true;
+        }
+        // The preview's call was given up, or the host met a fault again.
+        fault_ = spi.LastFault();
+        if (fault_ != TSpiFault::None)
+            return false;
     }
-    fault_ = spi.LastFault();
-    if (fault_ != TSpiFault::None)
-        return false;
     int described = SPI_NO_FUNCTION;
     const int result = spi.Decode(path, decoded_, &info, &described);
     fault_ = spi.LastFault();
