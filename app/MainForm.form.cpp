@@ -80,6 +80,7 @@ void TMainWindow::DescribeForm() {
     mnuView = NewMenuItem(bar, "mnuView", "表示(&V)");
     mnuView_read = NewMenuItem(mnuView, "mnuView_read", "読込み(&R)",
                                Bind(this, &TMainWindow::mnuView_readClick));
+    mnuView_read->SetShortCut(VK_F5);
     mnuView_cancel = NewMenuItem(mnuView, "mnuView_cancel", "中止(&C)",
                                  Bind(this, &TMainWindow::mnuView_cancelClick));
     mnuView_style = NewMenuItem(mnuView, "mnuView_style", "表示形式(&S)");
@@ -128,6 +129,10 @@ void TMainWindow::DescribeForm() {
     popMnu_delete = NewMenuItem(PopupMenu1->Items(), "popMnu_delete", "ﾌｧｲﾙ削除",
                                 Bind(this, &TMainWindow::popMnu_deleteClick));
     popMnu_separate = NewMenuItem(PopupMenu1->Items(), "popMnu_separate", "-");
+    // The list's own keys give these; the menu shows them.
+    popMnu_view->SetShortCut(VK_RETURN);
+    popMnu_imagecopy->SetShortCut(ShortCut('C', ssCtrl));
+    popMnu_delete->SetShortCut(VK_DELETE);
 
     Panel1 = NewPanel("Panel1", this, TRect{0, 0, 632, 28}, TAlign::Top);
     Bevel1 = new TBevel(this);
@@ -216,6 +221,9 @@ void TMainWindow::DescribeForm() {
     ListView1->OnMouseUp = Bind(this, &TMainWindow::ListView1MouseUp);
     ListView1->OnDblClick = Bind(this, &TMainWindow::ListView1DblClick);
     ListView1->OnKeyUp = Bind(this, &TMainWindow::ListView1KeyUp);
+    ListView1->OnKeyDown = Bind(this, &TMainWindow::ListView1KeyDown);
+    ListView1->OnContextPopup = Bind(this, &TMainWindow::ListView1ContextPopup);
+    ListView1->OnColumnClick = Bind(this, &TMainWindow::ListView1ColumnClick);
     ListView1->AddColumn("ﾌｧｲﾙ名", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙの種類", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙｻｲｽﾞ", 66, TAlignment::RightJustify);

@@ -135,6 +135,9 @@ public:
     void ListView1KeyUp(TObject* sender, WORD& key, TShiftState shift);
     // Esc gives up what is being read, as the stop command does.
     bool DialogKey(WORD key) override;
+    void ListView1KeyDown(TObject* sender, WORD& key, TShiftState shift);
+    void ListView1ContextPopup(TObject* sender, TPoint position, bool& handled);
+    void ListView1ColumnClick(TObject* sender, int column);
     void popMnu_deleteClick(TObject* sender);
     void mnuFile_del_regClick(TObject* sender);
 
@@ -216,6 +219,10 @@ private:
     // True when it removed any.
     bool RemoveRowsOfGoneFiles();
     std::wstring FolderPrefix();
+    // The list's keys' share.
+    bool PopupOffered();
+    void PopupAtFocusedItem();
+    void SelectParentFolder();
 
     // A listing or a command's read is under way: no other read starts.
     bool ReadInProgress() const { return Reading || CommandReading; }

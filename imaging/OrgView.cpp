@@ -73,9 +73,18 @@ const struct {
 } // namespace
 
 // Esc closes the window, as in a dialog.
-void TViewWindow::FormKeyDown(TObject*, WORD& key, TShiftState) {
+void TViewWindow::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
     if (key == VK_ESCAPE) {
         Close();
+        key = 0;
+        return;
+    }
+    if (key == 'C' && shift == ssCtrl) {
+        CopyPicture();
+        key = 0;
+        return;
+    }
+    if (ZoomKey(key)) {
         key = 0;
         return;
     }

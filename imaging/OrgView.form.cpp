@@ -31,6 +31,7 @@ void TViewWindow::DescribeForm() {
     OnShow = Bind(this, &TViewWindow::FormShow);
     OnClose = Bind(this, &TViewWindow::FormClose);
     OnKeyDown = Bind(this, &TViewWindow::FormKeyDown);
+    OnMouseWheel = Bind(this, &TViewWindow::FormMouseWheel);
 
     // In the order the menu shows them.
     PopupMenu1 = new TPopupMenu(this);
@@ -53,5 +54,8 @@ void TViewWindow::DescribeForm() {
     Image1->SetStretch(true);
     Image1->SetPopupMenu(PopupMenu1);
     Image1->OnDblClick = Bind(this, &TViewWindow::Image1DblClick);
+    Image1->OnMouseDown = Bind(this, &TViewWindow::Image1MouseDown);
+    Image1->OnMouseMove = Bind(this, &TViewWindow::Image1MouseMove);
+    Image1->OnMouseUp = Bind(this, &TViewWindow::Image1MouseUp);
     Image1->SetParent(this);
 }

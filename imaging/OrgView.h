@@ -3,6 +3,7 @@
 #include "extctrls/Image.h"
 #include "forms/Form.h"
 #include "menus/PopupMenu.h"
+#include <vector>
 
 // A window of its own for one picture, at a zoom step of 25 % to 200 %
 // chosen from its right-click menu. It fits itself to the picture within the
@@ -37,6 +38,13 @@ public:
     void popMnu_view150Click(TObject* sender);
     void popMnu_view200Click(TObject* sender);
     void popMnu_exitClick(TObject* sender);
+    // Ctrl and the wheel step through the zoom items.
+    void FormMouseWheel(TObject* sender, TShiftState shift, int delta, TPoint position,
+                        bool& handled);
+    // Dragging with the left button pans the picture.
+    void Image1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void Image1MouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void Image1MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
 
     // Shows the picture under the caption in an unowned window of its own,
     // which other windows may cover whichever window owns the object. The
@@ -53,4 +61,14 @@ private:
     TMenuItem* NewMenuItem(const char* name, const char* caption, TNotifyEvent onClick);
     TMenuItem* NewZoomItem(const char* name, int percent, TNotifyEvent onClick);
     void ZoomItemClick(TMenuItem* item);
+    // The zoom items from the smallest to the largest.
+    std::vector<TMenuItem*> ZoomItems() const;
+    // Steps through the zoom items; the picture's point at the client point stays there.
+    void ZoomStep(int steps, TPoint client);
+    bool ZoomKey(WORD key);
+    void CopyPicture();
+
+    bool panning_ = false;
+    POINT panStart_{};
+    TPoint panOrigin_;
 };

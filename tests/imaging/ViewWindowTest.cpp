@@ -1,4 +1,5 @@
 // The viewer window in a real message loop, as the open command shows it.
+#include "ClipboardReader.h"
 #include "DialogAnswerer.h"
 #include "graphics/Bitmap.h"
 #include "Input.h"
@@ -349,4 +350,102 @@ TEST_F(Viewers, TheCaptionIsTheExactNameWhateverItsCharacters) {
     wchar_t caption[256] = L"";
     InternalGetWindowText(viewer->Handle(), caption, 256);
     EXPECT_EQ(std::wstring(caption), path);
+}
+
+namespace {
+// The picture's point, in pixels at 100 %, shown at the client point.
+POINT PictureAt(TViewWindow& viewer, POINT client, int zoom) {
+    return POINT{(client.x + viewer.HorzScrollBar().Position()) * 100 / zoom,
+                 (client.y + viewer.VertScrollBar().Position()) * 100 / zoom};
+}
+} // namespace
+
+TEST_F(Viewers, CtrlWheelAndPlusMinusStepThroughTheZoomsKeepingThePointWhereItWas) {
+    const RECT area = WorkArea();
+    TViewWindow* viewer = Open(2 * (area.right - area.left), 2 * (area.bottom - area.top));
+    SetForegroundWindow(viewer->Handle());
+    viewer->HorzScrollBar().SetPosition(300);
+    viewer->VertScrollBar().SetPosition(200);
+    PumpFor(100);
+    const POINT cursor{200, 150};
+    const POINT centre{viewer->ClientWidth() / 2, viewer->ClientHeight() / 2};
+    const struct {
+        const char* how;
+        std::function<void()> give;
+        const char* checked;
+        int zoom;
+        POINT kept;
+    } steps[] = {
+        {"Ctrl+wheel up", [&] { WheelAt(viewer->Handle(), cursor, 1, VK_CONTROL); }, "----X-", 150,
+         cursor},
+        {"Ctrl+wheel down", [&] { WheelAt(viewer->Handle(), cursor, -1, VK_CONTROL); }, "---X--",
+         100, cursor},
+        {"again", [&] { WheelAt(viewer->Handle(), cursor, -1, VK_CONTROL); }, "--X---", 75, cursor},
+        {"+ of the number pad", [] { PressKey(VK_ADD); }, "---X--", 100, centre},
+        {"- of the main keys", [] { PressKey(VK_OEM_MINUS); }, "--X---", 75, centre},
+        {"+ of the main keys", [] { PressKey(VK_OEM_PLUS); }, "---X--", 100, centre},
+        {"- of the number pad", [] { PressKey(VK_SUBTRACT); }, "--X---", 75, centre},
+    };
+    int zoom = 100;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.how);
+        const POINT before = PictureAt(*viewer, step.kept, zoom);
+        step.give();
+        EXPECT_EQ(Checked(*viewer), step.checked);
+        zoom = step.zoom;
+        EXPECT_EQ(viewer->Image1->Width(), viewer->PictureWidth * zoom / 100);
+        const POINT after = PictureAt(*viewer, step.kept, zoom);
+        EXPECT_NEAR(after.x, before.x, 1) << "the picture's point under the cursor";
+        EXPECT_NEAR(after.y, before.y, 1);
+    }
+}
+
+TEST_F(Viewers, DraggingWithTheLeftButtonPansAPictureLargerThanTheWindow) {
+    const RECT area = WorkArea();
+    TViewWindow* viewer = Open(2 * (area.right - area.left), 2 * (area.bottom - area.top));
+    SetForegroundWindow(viewer->Handle());
+    PumpFor(100);
+    DragAt(viewer->Image1->Handle(), POINT{400, 300}, POINT{300, 250});
+    EXPECT_EQ(viewer->HorzScrollBar().Position(), 100);
+    EXPECT_EQ(viewer->VertScrollBar().Position(), 50);
+    EXPECT_EQ(viewer->Image1->Left(), -100);
+    // The image has moved under the pointer: its client points are where it is now.
+    DragAt(viewer->Image1->Handle(), POINT{400, 350}, POINT{600, 450});
+    EXPECT_EQ(viewer->HorzScrollBar().Position(), 0) << "no further than the picture's edge";
+    EXPECT_EQ(viewer->VertScrollBar().Position(), 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Viewers, CtrlCCopiesThePicture) {
+    TViewWindow* viewer = Open(30, 20);
+    SetForegroundWindow(viewer->Handle());
+    PumpFor(100);
+    PutClipboardText("before");
+    PressChord({VK_CONTROL, 'C'});
+    const ClipboardContents copied = ReadClipboard();
+    ASSERT_TRUE(copied.HasPicture()) << "the clipboard holds: " << copied.text;
+    EXPECT_EQ(copied.header.biWidth, 30);
+    EXPECT_EQ(std::abs(copied.header.biHeight), 20);
+    EXPECT_EQ(copied.Pixel(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(copied.Pixel(0, 18), RGB(255, 0, 0));
+    EXPECT_EQ(viewer->Image1->Picture().Width(), 30) << "the viewer keeps its picture";
+}
+
+TEST_F(Viewers, ViewersOpenedInTurnStandCascadedWithinTheWorkArea) {
+    const RECT area = WorkArea();
+    std::vector<RECT> places;
+    for (int i = 0; i < 4; ++i) {
+        RECT r;
+        GetWindowRect(Open(100, 80)->Handle(), &r);
+        places.push_back(r);
+    }
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_GE(places[i].left, area.left);
+        EXPECT_LE(places[i].right, area.right);
+        EXPECT_LE(places[i].bottom, area.bottom);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(places[i].left == places[j].left && places[i].top == places[j].top)
+                << "viewers " << j << " and " << i << " at " << places[i].left << ", "
+                << places[i].top;
+    }
 }

@@ -58,6 +58,36 @@ void SendChord(std::initializer_list<WORD> keys) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+void MoveTo(HWND window, POINT client) {
+    ClientToScreen(window, &client);
+    SetCursorPos(client.x, client.y);
+}
+
+// Moves past the system's drag threshold in steps, as a hand does.
+void SendDrag(HWND window, POINT from, HWND target, POINT to,
+              const std::function<void(int)>& wait) {
+    MoveTo(window, from);
+    wait(50);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    wait(50);
+    POINT start = from, end = to;
+    ClientToScreen(window, &start);
+    ClientToScreen(target, &end);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        SetCursorPos(start.x + (end.x - start.x) * i / steps,
+                     start.y + (end.y - start.y) * i / steps);
+        // SetCursorPos makes no input of its own under every system.
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        SendInput(1, &move, sizeof move);
+        wait(30);
+    }
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    wait(200);
+}
+
 void Wait(int milliseconds) {
     Sleep(static_cast<DWORD>(milliseconds));
 }
@@ -65,6 +95,25 @@ void Wait(int milliseconds) {
 
 void ClickAt(HWND window, POINT client, bool right, bool twice, WORD heldKey) {
     SendClick(window, client, right, twice, heldKey, PumpFor);
+}
+
+void WheelAt(HWND window, POINT client, int notches, WORD heldKey) {
+    MoveTo(window, client);
+    PumpFor(50);
+    if (heldKey)
+        SendKey(heldKey, 0);
+    INPUT wheel{};
+    wheel.type = INPUT_MOUSE;
+    wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    wheel.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+    SendInput(1, &wheel, sizeof wheel);
+    if (heldKey)
+        SendKey(heldKey, KEYEVENTF_KEYUP);
+    PumpFor(150);
+}
+
+void DragAt(HWND window, POINT from, POINT to) {
+    SendDrag(window, from, window, to, PumpFor);
 }
 
 void PressKey(WORD key) {
@@ -96,6 +145,10 @@ void UserClick(HWND control) {
     RECT r;
     GetClientRect(control, &r);
     UserClickAt(control, POINT{r.right / 2, r.bottom / 2});
+}
+
+void UserDragAt(HWND window, POINT from, HWND target, POINT to) {
+    SendDrag(window, from, target, to, Wait);
 }
 
 void UserPress(std::initializer_list<WORD> keys) {

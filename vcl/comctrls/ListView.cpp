@@ -212,6 +212,28 @@ int TListView::SelCount() {
     return static_cast<int>(Perform(LVM_GETSELECTEDCOUNT));
 }
 
+void TListView::SelectAll() {
+    LVITEMA state{};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    Perform(LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+}
+
+TListItem* TListView::ItemFocused() {
+    const int focused =
+        static_cast<int>(Perform(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    TListItem* item = focused < 0 ? nullptr : ItemAt(focused);
+    return item ? item : Selected();
+}
+
+TRect TListView::ItemRect(const TListItem* item) {
+    RECT bounds{LVIR_BOUNDS};
+    const int index = IndexOf(item);
+    if (index < 0 || !Perform(LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&bounds)))
+        return TRect{};
+    return TRect::From(bounds);
+}
+
 bool TListView::CustomSort(TListItemCompare compare, int sortCode) {
     if (!HandleAllocated())
         return false;
@@ -259,6 +281,10 @@ bool TListView::Reflected(TMessage& message) {
     case NM_DBLCLK:
         DblClick();
         return false;
+    case LVN_COLUMNCLICK:
+        if (OnColumnClick)
+            OnColumnClick(this, reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
+        return true;
     default:
         return false;
     }

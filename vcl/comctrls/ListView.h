@@ -14,6 +14,8 @@ class TImageList;
 enum class TViewStyle { Icon, SmallIcon, List, Report };
 enum class TItemChange { Text, Image, State };
 using TLVChangeEvent = std::function<void(TObject* sender, TListItem* item, TItemChange change)>;
+// A click on the header of a report column, by the column's index.
+using TLVColumnClickEvent = std::function<void(TObject* sender, int column)>;
 // Orders two items for a sort: negative, zero or positive.
 using TListItemCompare = int (*)(const TListItem& item1, const TListItem& item2, int sortCode);
 
@@ -57,10 +59,16 @@ public:
     // The first selected item in row order, or null.
     TListItem* Selected();
     int SelCount();
+    void SelectAll();
+    // The item with the keyboard focus, or else the first selected one, or null.
+    TListItem* ItemFocused();
+    // Where the item stands, in the list's client coordinates.
+    TRect ItemRect(const TListItem* item);
     // Sorts the rows with the comparison; false when there is no window yet.
     bool CustomSort(TListItemCompare compare, int sortCode);
 
     TLVChangeEvent OnChange;
+    TLVColumnClickEvent OnColumnClick;
 
 protected:
     void CreateParams(TCreateParams& params) override;

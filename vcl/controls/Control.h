@@ -26,6 +26,7 @@ public:
     static THintWindow* HintWindow;
     // Which of Shift, Ctrl and Alt are held down now.
     static TShiftState KeyboardShiftState();
+    static TShiftState MouseShiftState(WPARAM flags);
 
     TControl* Parent() const { return parent_; }
     void SetParent(TControl* parent);
@@ -97,8 +98,12 @@ public:
     TNotifyEvent OnResize;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
+    // Before a context menu opens: at a screen point, or at (-1, -1) when
+    // asked for from the keyboard. A handler that sets handled opens none.
+    TContextPopupEvent OnContextPopup;
 
 protected:
     struct TCreateParams {
@@ -135,6 +140,7 @@ protected:
     virtual void DblClick();
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void KeyDown(WORD& key, TShiftState shift);
     virtual void KeyUp(WORD& key, TShiftState shift);
     virtual void Resize();
@@ -157,7 +163,8 @@ private:
     void Dispatch(TMessage& message);
     bool ReflectToChild(TMessage& message);
     void NotifyMouse(const TMessage& message);
-    void NotifyKey(const TMessage& message);
+    bool NotifyKey(const TMessage& message);
+    bool ContextPopup(LPARAM position);
     void UpdateBounds(const WINDOWPOS& position);
     // Where the window is, in its parent's client area or on the screen.
     TRect WindowBounds() const;

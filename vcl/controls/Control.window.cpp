@@ -170,19 +170,10 @@ bool TControl::WndProc(TMessage& message) {
         Resize();
         return false;
     case WM_CONTEXTMENU:
-        if (popupMenu_ && popupMenu_->AutoPopup()) {
-            POINT p{static_cast<short>(LOWORD(message.LParam)),
-                    static_cast<short>(HIWORD(message.LParam))};
-            if (message.LParam == -1)
-                GetCursorPos(&p);
-            popupMenu_->Popup(p.x, p.y);
-            return true;
-        }
-        return false;
+        return ContextPopup(message.LParam);
     default:
         NotifyMouse(message);
-        NotifyKey(message);
-        return false;
+        return NotifyKey(message);
     }
 }
 
@@ -234,19 +225,61 @@ void TControl::NotifyMouse(const TMessage& message) {
     case WM_LBUTTONDBLCLK:
         DblClick();
         break;
+    case WM_MOUSEMOVE:
+        if (OnMouseMove)
+            MouseMove(MouseShiftState(message.WParam), x, y);
+        break;
     default:
         break;
     }
 }
 
-void TControl::NotifyKey(const TMessage& message) {
-    if (message.Msg != WM_KEYDOWN && message.Msg != WM_KEYUP)
-        return;
+// The keys and buttons a mouse message says were down: no round trip to ask.
+TShiftState TControl::MouseShiftState(WPARAM flags) {
+    TShiftState shift = 0;
+    if (flags & MK_SHIFT)
+        shift |= ssShift;
+    if (flags & MK_CONTROL)
+        shift |= ssCtrl;
+    if (flags & MK_LBUTTON)
+        shift |= ssLeft;
+    if (flags & MK_RBUTTON)
+        shift |= ssRight;
+    if (flags & MK_MBUTTON)
+        shift |= ssMiddle;
+    return shift;
+}
+
+// Keys held with Alt (and F10) come as system keys; a handler that takes a
+// key sets it to 0, and the window's own handling does not see it then.
+bool TControl::NotifyKey(const TMessage& message) {
+    const bool down = message.Msg == WM_KEYDOWN || message.Msg == WM_SYSKEYDOWN;
+    if (!down && message.Msg != WM_KEYUP && message.Msg != WM_SYSKEYUP)
+        return false;
     WORD key = static_cast<WORD>(message.WParam);
-    if (message.Msg == WM_KEYDOWN)
+    if (down)
         KeyDown(key, KeyboardShiftState());
     else
         KeyUp(key, KeyboardShiftState());
+    return key == 0;
+}
+
+// The keyboard's form (the context-menu key, Shift+F10) comes without a point.
+bool TControl::ContextPopup(LPARAM position) {
+    const bool byKeyboard = position == -1;
+    TPoint point{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    if (byKeyboard)
+        point = TPoint{-1, -1};
+    bool handled = false;
+    if (OnContextPopup)
+        OnContextPopup(this, point, handled);
+    if (handled || !popupMenu_ || !popupMenu_->AutoPopup())
+        return handled;
+    POINT p{point.X, point.Y};
+    if (byKeyboard)
+        GetCursorPos(&p);
+    popupMenu_->Popup(p.x, p.y);
+    return true;
 }
 
 TShiftState TControl::KeyboardShiftState() {
@@ -278,6 +311,11 @@ void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (OnMouseUp)
         OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
 }
 
 void TControl::KeyDown(WORD& key, TShiftState shift) {

@@ -66,7 +66,7 @@ bool TApplication::ProcessMessage(MSG& message) {
         terminated_ = true;
         return false;
     }
-    if (!HandleTabKey(message) && !HandleDialogKey(message)) {
+    if (!HandleTabKey(message) && !HandleDialogKey(message) && !HandleShortCut(message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -103,6 +103,14 @@ bool TApplication::HandleDialogKey(const MSG& message) {
     TControl* form = TControl::FromHandle(GetAncestor(message.hwnd, GA_ROOT));
     return form && IsWindowEnabled(form->Handle()) &&
            form->DialogKey(static_cast<WORD>(message.wParam));
+}
+
+bool TApplication::HandleShortCut(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
+        return false;
+    auto* form = dynamic_cast<TForm*>(TControl::FromHandle(GetAncestor(message.hwnd, GA_ROOT)));
+    return form && form->IsShortCut(
+                       ShortCut(static_cast<WORD>(message.wParam), TControl::KeyboardShiftState()));
 }
 
 // The loop ends when it takes the quit message, so a long command that

@@ -49,6 +49,7 @@ private:
     bool ProcessMessage(MSG& message);
     bool HandleTabKey(const MSG& message);
     bool HandleDialogKey(const MSG& message);
+    bool HandleShortCut(const MSG& message);
 
     std::string title_;
     TComponentRef<TForm> mainForm_;

@@ -49,6 +49,10 @@ void TForm::LoadForm(const std::function<void()>& describe) {
     EndLoading();
 }
 
+bool TForm::IsShortCut(TShortCut shortCut) {
+    return menu_ && IsWindowEnabled(Handle()) && menu_->IsShortCut(shortCut);
+}
+
 void TForm::SetMenu(TMainMenu* menu) {
     menu_.Set(menu);
     if (menu_) {
@@ -130,6 +134,17 @@ TPoint TForm::ContentExtent() const {
 // The wheel scrolls the vertical bar, or the horizontal one with Shift or
 // when only that one shows.
 bool TForm::MouseWheel(const TMessage& message) {
+    if (OnMouseWheel) {
+        bool handled = false;
+        const TPoint position{static_cast<short>(LOWORD(message.LParam)),
+                              static_cast<short>(HIWORD(message.LParam))};
+        OnMouseWheel(this, MouseShiftState(GET_KEYSTATE_WPARAM(message.WParam)),
+                     GET_WHEEL_DELTA_WPARAM(message.WParam), position, handled);
+        if (handled)
+            return true;
+    }
+    if (!autoScroll_)
+        return false;
     const bool vertical =
         vertScrollBar_.IsScrollBarVisible() && !(GET_KEYSTATE_WPARAM(message.WParam) & MK_SHIFT);
     TControlScrollBar& bar = vertical ? vertScrollBar_ : horzScrollBar_;
@@ -172,8 +187,53 @@ void TForm::CreateParams(TCreateParams& params) {
 
 void TForm::CreateWnd() {
     TControl::CreateWnd();
+    if (position_ == TPosition::Default)
+        Cascade();
     if (menu_)
         menu_->SetWindow(Handle());
+}
+
+namespace {
+struct TPlaceTaken {
+    HWND self;
+    POINT place;
+    bool taken = false;
+};
+
+BOOL CALLBACK FindFormAt(HWND window, LPARAM search) noexcept {
+    auto& found = *reinterpret_cast<TPlaceTaken*>(search);
+    RECT bounds;
+    if (window != found.self && IsWindowVisible(window) && GetWindowRect(window, &bounds) &&
+        bounds.left == found.place.x && bounds.top == found.place.y &&
+        dynamic_cast<TForm*>(TControl::FromHandle(window)))
+        found.taken = true;
+    return !found.taken;
+}
+
+bool PlaceTaken(HWND self, POINT place) {
+    TPlaceTaken search{self, place};
+    EnumThreadWindows(GetCurrentThreadId(), FindFormAt, reinterpret_cast<LPARAM>(&search));
+    return search.taken;
+}
+} // namespace
+
+// Windows cascades the windows it places; Wine puts them all at one place.
+// The object learns where the system put its window either way.
+void TForm::Cascade() {
+    RECT placed{};
+    GetWindowRect(Handle(), &placed);
+    RECT workArea{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME);
+    POINT place{placed.left, placed.top};
+    for (int tries = 0; tries < 64 && PlaceTaken(Handle(), place); ++tries) {
+        place.x += step;
+        place.y += step;
+        // Back to the corner when the window would reach off the work area.
+        if (place.x + Width() > workArea.right || place.y + Height() > workArea.bottom)
+            place = POINT{workArea.left, workArea.top};
+    }
+    SetBounds(place.x, place.y, Width(), Height());
 }
 
 void TForm::Show() {
@@ -289,7 +349,7 @@ bool TForm::WndProc(TMessage& message) {
             .ScrollMessage(LOWORD(message.WParam));
         return true;
     case WM_MOUSEWHEEL:
-        return (autoScroll_ && MouseWheel(message)) || TControl::WndProc(message);
+        return MouseWheel(message) || TControl::WndProc(message);
     default:
         return TControl::WndProc(message);
     }

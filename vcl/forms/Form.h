@@ -2,6 +2,7 @@
 
 #include "controls/Control.h"
 #include "forms/ControlScrollBar.h"
+#include "menus/ShortCut.h"
 #include <functional>
 
 class TMainMenu;
@@ -31,6 +32,8 @@ public:
     void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* menu);
+    // Runs the menu item with this key, wherever the focus is in the form.
+    bool IsShortCut(TShortCut shortCut);
     void SetClientSize(int width, int height);
     // The outer size changes by what the client size is to change; scroll
     // bars shown now count as outside the client area.
@@ -56,6 +59,7 @@ public:
 
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
+    TMouseWheelEvent OnMouseWheel;
 
 protected:
     // Applies the description: the components are created loading, then Loaded runs.
@@ -71,6 +75,9 @@ private:
     void UpdateScrollBars();
     TPoint ContentExtent() const;
     bool MouseWheel(const TMessage& message);
+    // A form the system placed on another's place steps off it, as the
+    // system's cascade of new windows would.
+    void Cascade();
     // Gives the focus back to the control that had it when the form was last
     // active, or to the first control in the tab order.
     void RestoreFocus();

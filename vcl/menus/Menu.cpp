@@ -9,3 +9,11 @@ bool TMenu::DispatchCommand(UINT command) {
     item->Click();
     return true;
 }
+
+bool TMenu::IsShortCut(TShortCut shortCut) {
+    TMenuItem* item = items_->FindShortCut(shortCut);
+    if (!item)
+        return false;
+    item->Click();
+    return true;
+}

@@ -12,6 +12,8 @@ public:
     HMENU Handle() const { return items_->Handle(); }
     // Runs the click of the item with this command; false when none has it.
     bool DispatchCommand(UINT command);
+    // Runs the click of the enabled item with this key; false when none has it.
+    bool IsShortCut(TShortCut shortCut);
 
 private:
     TMenuItem* items_;

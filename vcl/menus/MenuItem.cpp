@@ -52,6 +52,11 @@ void TMenuItem::SetEnabled(bool enabled) {
     Changed();
 }
 
+void TMenuItem::SetShortCut(TShortCut shortCut) {
+    shortCut_ = shortCut;
+    Changed();
+}
+
 int TMenuItem::IndexOf(const TMenuItem* item) const {
     auto found = std::find(items_.begin(), items_.end(), item);
     return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
@@ -89,6 +94,18 @@ TMenuItem* TMenuItem::Find(UINT command) {
     for (TMenuItem* item : items_)
         if (TMenuItem* found = item->Find(command))
             return found;
+    return nullptr;
+}
+
+TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut) {
+    for (TMenuItem* item : items_) {
+        if (!item->enabled_)
+            continue;
+        if (item->shortCut_ == shortCut)
+            return item;
+        if (TMenuItem* found = item->FindShortCut(shortCut))
+            return found;
+    }
     return nullptr;
 }
 
@@ -131,7 +148,9 @@ void TMenuItem::RebuildHandle() {
 
 void TMenuItem::AppendTo(HMENU menu) {
     MENUITEMINFOW info{sizeof info};
-    std::wstring caption = TextToWide(caption_);
+    // The menu puts what follows a tab in a column of its own.
+    const std::string keyText = ShortCutToText(shortCut_);
+    std::wstring caption = TextToWide(keyText.empty() ? caption_ : caption_ + "\t" + keyText);
     info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA;
     info.wID = command_;
     info.dwItemData = reinterpret_cast<ULONG_PTR>(this);

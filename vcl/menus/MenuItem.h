@@ -2,6 +2,7 @@
 
 #include "classes/Component.h"
 #include "classes/Events.h"
+#include "menus/ShortCut.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     void SetGroupIndex(int groupIndex);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
+    // The key that gives the item's command; the menu shows its text.
+    TShortCut ShortCut() const { return shortCut_; }
+    void SetShortCut(TShortCut shortCut);
 
     TMenuItem* Parent() const { return parent_; }
     int Count() const { return static_cast<int>(items_.size()); }
@@ -41,6 +45,8 @@ public:
     UINT Command() const { return command_; }
     // The item with this command among this item and all below it, or null.
     TMenuItem* Find(UINT command);
+    // The enabled item with this key among those below this one, or null.
+    TMenuItem* FindShortCut(TShortCut shortCut);
     // The menu of the sub-items; for a menu bar's root it is a bar.
     HMENU Handle();
     void MakeMenuBar() { menuBar_ = true; }
@@ -59,6 +65,7 @@ private:
     bool radioItem_ = false;
     int groupIndex_ = 0;
     bool enabled_ = true;
+    TShortCut shortCut_ = scNone;
     bool menuBar_ = false;
     UINT command_;
     TMenuItem* parent_ = nullptr;
