@@ -224,6 +224,7 @@ void TMainWindow::DescribeForm() {
     ListView1->OnKeyDown = Bind(this, &TMainWindow::ListView1KeyDown);
     ListView1->OnContextPopup = Bind(this, &TMainWindow::ListView1ContextPopup);
     ListView1->OnColumnClick = Bind(this, &TMainWindow::ListView1ColumnClick);
+    ListView1->OnBeginDrag = Bind(this, &TMainWindow::ListView1BeginDrag);
     ListView1->AddColumn("ﾌｧｲﾙ名", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙの種類", 95, TAlignment::LeftJustify);
     ListView1->AddColumn("ﾌｧｲﾙｻｲｽﾞ", 66, TAlignment::RightJustify);

@@ -138,6 +138,7 @@ public:
     void ListView1KeyDown(TObject* sender, WORD& key, TShiftState shift);
     void ListView1ContextPopup(TObject* sender, TPoint position, bool& handled);
     void ListView1ColumnClick(TObject* sender, int column);
+    void ListView1BeginDrag(TObject* sender);
     void popMnu_deleteClick(TObject* sender);
     void mnuFile_del_regClick(TObject* sender);
 

@@ -281,6 +281,10 @@ bool TListView::Reflected(TMessage& message) {
     case NM_DBLCLK:
         DblClick();
         return false;
+    case LVN_BEGINDRAG:
+        if (OnBeginDrag)
+            OnBeginDrag(this);
+        return true;
     case LVN_COLUMNCLICK:
         if (OnColumnClick)
             OnColumnClick(this, reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);

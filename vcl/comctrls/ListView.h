@@ -69,6 +69,8 @@ public:
 
     TLVChangeEvent OnChange;
     TLVColumnClickEvent OnColumnClick;
+    // The left button drags the selected items.
+    TNotifyEvent OnBeginDrag;
 
 protected:
     void CreateParams(TCreateParams& params) override;
