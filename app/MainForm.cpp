@@ -107,6 +107,7 @@ std::wstring TMainWindow::FolderPrefix() {
 }
 
 void TMainWindow::ClearList() {
+    WatchShownFolder();
     ListView1->ClearItems();
     ImageList1->Clear();
     for (int i = 0; i < StatusBar1->PanelCount(); ++i)

@@ -9,6 +9,7 @@
 #include "extctrls/Bevel.h"
 #include "extctrls/Panel.h"
 #include "extctrls/Splitter.h"
+#include "filectrl/FolderWatcher.h"
 #include "FolderTree.h"
 #include "forms/Form.h"
 #include "menus/MainMenu.h"
@@ -20,8 +21,10 @@
 #include "ThumbnailStore.h"
 #include "ToolList.h"
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class TBitmap;
@@ -220,6 +223,32 @@ private:
     // True when it removed any.
     bool RemoveRowsOfGoneFiles();
     std::wstring FolderPrefix();
+    // Following the shown folder: MainForm.watch.cpp.
+    void WatchShownFolder();
+    void FolderChanged(const std::wstring& folder);
+    void FollowMissedChanges();
+    // Lists the folder's files that are new or changed since they were
+    // listed, and takes the rows of files that have gone away.
+    void ListChangedFiles();
+    // Whether the scan lists the file: during ListChangedFiles only files new
+    // or changed, every file otherwise.
+    bool WantsFile(const std::wstring& name, const WIN32_FIND_DATAW& file);
+    // The row a file listed goes into: its own row when it is read again.
+    TListItem* RowFor(const std::wstring& name, const WIN32_FIND_DATAW& file);
+    // How a file stood when it was listed.
+    struct TListedFile {
+        std::uint64_t size;
+        std::uint64_t lastWrite;
+        bool operator==(const TListedFile& other) const {
+            return size == other.size && lastWrite == other.lastWrite;
+        }
+    };
+    static TListedFile ListedFile(const WIN32_FIND_DATAW& file);
+    // What one run of ListChangedFiles has found.
+    struct TFolderSync {
+        std::map<std::wstring, TListItem*> rows;
+        std::set<std::wstring> seen;
+    };
     // The list's keys' share.
     bool PopupOffered();
     void PopupAtFocusedItem();
@@ -233,6 +262,12 @@ private:
     bool CancelRequested = false;
     // While a listing waits for a file: shows the rows it holds back, when due.
     std::function<void()> ShowHeldRows;
+    // The files of the rows, by name, as they stood when they were listed.
+    std::map<std::wstring, TListedFile> listedFiles_;
+    TFolderSync* sync_ = nullptr;
+    bool changedWhileReading_ = false;
+    TFolderWatcher filesWatch_{FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                               FILE_NOTIFY_CHANGE_LAST_WRITE};
     TMenuItem* NewMenuItem(TMenuItem* parent, const char* name, const char* caption,
                            TNotifyEvent onClick = nullptr);
     TMenuItem* NewRadioItem(TMenuItem* parent, const char* name, const char* caption, int group,

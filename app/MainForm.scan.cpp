@@ -12,6 +12,7 @@
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdint>
 #include <map>
 
@@ -225,6 +226,7 @@ void TMainWindow::ReserveThumbnails(const std::vector<int>& entries) {
 void TMainWindow::EndScan() {
     CancelRequested = false;
     Reading = false;
+    FollowMissedChanges();
     sbRead->SetDown(false);
     MessageBeep(0);
     DriveComboEx1->SetEnabled(true);
@@ -273,6 +275,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         WIN32_FIND_DATAW file;
         if (FAILED(SHGetDataFromIDListW(listing.Folder(), item.get(), SHGDFIL_FINDDATA, &file,
                                         sizeof file)))
+            continue;
+        if (!WantsFile(name, file))
             continue;
         const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
         const TThumbnailCache::TKey key = ThumbnailKey(fullPath, file, reader);
@@ -367,15 +371,20 @@ void TMainWindow::DrawThumbnail(TBitmap& cell, TPictureReader& picture, bool dec
 void TMainWindow::AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& file,
                               const std::string& typeName, const TThumbnailCache::TFacts& facts,
                               int imageIndex) {
-    TListItem* item = ListView1->AddItem();
+    TListItem* item = RowFor(name, file);
     item->SetCaption(name);
-    item->AddSubItem(typeName);
-    item->AddSubItem(SizeText((std::uint64_t(file.nFileSizeHigh) << 32) | file.nFileSizeLow));
-    item->AddSubItem(
-        FileDateText(file.ftLastWriteTime.dwLowDateTime, file.ftLastWriteTime.dwHighDateTime));
-    // No picture: no other file's size or colours either.
-    item->AddSubItem(facts.decoded ? PictureSizeText(facts.width, facts.height) : "");
-    item->AddSubItem(facts.decoded ? ColorCountText(facts.info) : "");
+    const std::string texts[] = {
+        typeName, SizeText((std::uint64_t(file.nFileSizeHigh) << 32) | file.nFileSizeLow),
+        FileDateText(file.ftLastWriteTime.dwLowDateTime, file.ftLastWriteTime.dwHighDateTime),
+        // No picture: no other file's size or colours either.
+        facts.decoded ? PictureSizeText(facts.width, facts.height) : "",
+        facts.decoded ? ColorCountText(facts.info) : ""};
+    for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) {
+        if (i < item->SubItemCount())
+            item->SetSubItem(i, texts[i]);
+        else
+            item->AddSubItem(texts[i]);
+    }
     item->SetImageIndex(imageIndex);
 }
 
