@@ -12,8 +12,8 @@
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <map>
 
 namespace {

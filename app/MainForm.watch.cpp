@@ -57,6 +57,7 @@ void TMainWindow::ListChangedFiles() {
         CancelRequested = false;
         // The read command refused meanwhile pressed its button.
         sbRead->SetDown(false);
+        FollowMissedChanges();
     });
     // What cannot be read shows in its thumbnail; no box interrupts the user.
     TUnreadable unreadable;

@@ -92,15 +92,24 @@ TTreeNode* TFolderTree::SetRootFolder(const std::wstring& path) {
 }
 
 void TFolderTree::AddSubFolder(TTreeNode* node, const std::wstring& path) {
+    AddSubFolder(node, path, {});
+}
+
+std::set<std::wstring> TFolderTree::AddSubFolder(TTreeNode* node, const std::wstring& path,
+                                                 const std::set<std::wstring>& shown) {
+    std::set<std::wstring> found;
     TFolderListing listing;
     if (!listing.Open(path, Handle(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN))
-        return;
+        return found;
     SetSortType(TSortType::None);
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     while (listing.Next(item)) {
         IShellFolder* folder = listing.Folder();
-        const std::wstring text = GetFolderName(folder, item.get(), SHGDN_INFOLDER);
         const std::wstring childPath = GetFolderName(folder, item.get(), SHGDN_FORPARSING);
+        found.insert(childPath);
+        if (shown.count(childPath))
+            continue;
+        const std::wstring text = GetFolderName(folder, item.get(), SHGDN_INFOLDER);
         TTreeNode* child = AddChildObject(node, text, CopyPath(listing.Allocator(), childPath));
         if (IsHasSubFolder(folder, item.get()))
             child->SetHasChildren(true);
@@ -112,6 +121,9 @@ void TFolderTree::AddSubFolder(TTreeNode* node, const std::wstring& path) {
             SetNomalandSelectedIcon(child, full.get());
     }
     SetSortType(TSortType::Text);
+    listedFolders_.insert(path);
+    WatchListedFolders();
+    return found;
 }
 
 bool TFolderTree::IsHasSubFolder(IShellFolder* folder, const ITEMIDLIST* item) {
@@ -162,6 +174,8 @@ void TFolderTree::GetImageIndex(TTreeNode* node) {
 
 void TFolderTree::ReleaseTreeNodeData() {
     unaskedIcons_.clear();
+    listedFolders_.clear();
+    subFolders_.Watch({});
     if (NodeCount() == 0)
         return;
     TComPtr<IMalloc> allocator;
@@ -208,6 +222,54 @@ TTreeNode* TFolderTree::FindFolder(const std::wstring& path) {
         node = child;
     }
     return node;
+}
+
+void TFolderTree::WatchListedFolders() {
+    if (!subFolders_.OnChange)
+        subFolders_.OnChange = [this](const std::wstring& folder) { SubFoldersChanged(folder); };
+    std::vector<std::wstring> folders(listedFolders_.begin(), listedFolders_.end());
+    // Watching anew would miss what changes meanwhile.
+    if (folders != subFolders_.Folders())
+        subFolders_.Watch(folders);
+}
+
+// The node's subfolders as the folder has them now. A folder that holds the
+// selection stays: taking it would list another folder unasked.
+void TFolderTree::SubFoldersChanged(const std::wstring& folder) {
+    TTreeNode* node = FindFolder(folder);
+    if (!node)
+        return;
+    std::set<std::wstring> shown;
+    for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+        shown.insert(PathOf(child));
+    const std::set<std::wstring> found = AddSubFolder(node, folder, shown);
+    std::vector<TTreeNode*> gone;
+    for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+        if (!found.count(PathOf(child)) && !HoldsSelection(child))
+            gone.push_back(child);
+    for (TTreeNode* child : gone)
+        DeleteFolderNode(child);
+    node->SetHasChildren(node->GetFirstChild() != nullptr);
+}
+
+bool TFolderTree::HoldsSelection(TTreeNode* node) {
+    for (TTreeNode* selected = Selected(); selected; selected = selected->Parent())
+        if (selected == node)
+            return true;
+    return false;
+}
+
+// The node and those below it, with the paths they carry.
+void TFolderTree::DeleteFolderNode(TTreeNode* node) {
+    while (TTreeNode* child = node->GetFirstChild())
+        DeleteFolderNode(child);
+    listedFolders_.erase(PathOf(node));
+    unaskedIcons_.erase(node);
+    TComPtr<IMalloc> allocator;
+    if (node->Data() && SUCCEEDED(SHGetMalloc(allocator.Out())))
+        allocator->Free(node->Data());
+    node->SetData(nullptr);
+    DeleteNode(node);
 }
 
 bool TFolderTree::CanExpand(TTreeNode* node) {

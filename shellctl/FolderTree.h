@@ -1,9 +1,11 @@
 #pragma once
 
 #include "comctrls/TreeView.h"
+#include "filectrl/FolderWatcher.h"
 #include "Shell.h"
 #include <shlobj.h>
 #include <map>
+#include <set>
 #include <string>
 
 // The folders of one drive as the shell shows them: one root node for the
@@ -36,6 +38,14 @@ private:
     bool SetFolderViewImage(const std::wstring& path);
     TTreeNode* SetRootFolder(const std::wstring& path);
     void AddSubFolder(TTreeNode* node, const std::wstring& path);
+    // Adds the subfolders not shown yet; returns the paths of all it found.
+    std::set<std::wstring> AddSubFolder(TTreeNode* node, const std::wstring& path,
+                                        const std::set<std::wstring>& shown);
+    // The folders whose subfolders are listed are watched for folders made and removed.
+    void WatchListedFolders();
+    void SubFoldersChanged(const std::wstring& folder);
+    bool HoldsSelection(TTreeNode* node);
+    void DeleteFolderNode(TTreeNode* node);
     bool IsHasSubFolder(IShellFolder* folder, const ITEMIDLIST* item);
     std::wstring GetFolderName(IShellFolder* folder, const ITEMIDLIST* item, int flags);
     void SetNomalandSelectedIcon(TTreeNode* node, const ITEMIDLIST* item);
@@ -49,6 +59,8 @@ private:
     // costs milliseconds a folder under Wine, so it waits until a folder is shown.
     TComPtr<IMalloc> allocator_;
     std::map<const TTreeNode*, TItemIdList> unaskedIcons_;
+    std::set<std::wstring> listedFolders_;
+    TFolderWatcher subFolders_{FILE_NOTIFY_CHANGE_DIR_NAME};
 };
 
 namespace FolderTree {

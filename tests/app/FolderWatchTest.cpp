@@ -91,3 +91,37 @@ TEST_F(FolderWatch, AnotherFolderIsNoLongerFollowed) {
     temp.Write("other\\y.dat", {1});
     Await("the file new in the folder shown", [&] { return Listed("y.dat"); });
 }
+
+namespace {
+std::vector<std::wstring> ChildNames(const TTreeNode* node) {
+    std::vector<std::wstring> names;
+    for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+        names.push_back(child->WideText());
+    return names;
+}
+} // namespace
+
+TEST_F(FolderWatch, TheTreeShowsSubFoldersMadeAndRemovedInOpenedFolders) {
+    temp.MakeFolder("pictures\\old");
+    Picture("a.dat", {1});
+    ListDatFiles();
+    TTreeNode* shown = window->FolderTree1->FindFolder(AnsiToWide(pictures));
+    ASSERT_NE(shown, nullptr);
+    shown->Expand(false);
+    ASSERT_EQ(ChildNames(shown), std::vector<std::wstring>{L"old"});
+    TTreeNode* above = shown->Parent();
+
+    temp.MakeFolder(L"pictures\\caf\u00e9");
+    temp.MakeFolder("beside");
+    const std::vector<std::wstring> both{L"caf\u00e9", L"old"};
+    Await("the new subfolder", [&] { return ChildNames(shown) == both; });
+    Await("the new folder beside the one shown", [&] {
+        const std::vector<std::wstring> names = ChildNames(above);
+        return std::find(names.begin(), names.end(), L"beside") != names.end();
+    });
+    RemoveDirectoryA((pictures + "\\old").c_str());
+    Await("the removed subfolder gone",
+          [&] { return ChildNames(shown) == std::vector<std::wstring>{L"caf\u00e9"}; });
+    EXPECT_EQ(window->FolderTree1->GetFolderPath(), AnsiToWide(pictures)) << "the selection stays";
+    EXPECT_EQ(Captions(), std::vector<std::string>{"a.dat"});
+}

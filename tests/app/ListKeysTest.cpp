@@ -65,11 +65,6 @@ struct ListKeys : testing::Test, ScanFixture {
     }
 };
 
-std::string MenuText(HMENU menu, int position) {
-    char text[256] = "";
-    GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
-    return text;
-}
 } // namespace
 
 TEST_F(ListKeys, CtrlASelectsEveryItemAndEnterOpensThemAll) {
@@ -146,15 +141,6 @@ TEST_F(ListKeys, TheContextMenuKeyAndShiftF10OpenThePopupForASelection) {
         window->ListView1->Items(0)->SetSelected(true);
         EXPECT_TRUE(PopupOpensOnKeys(keys));
     }
-}
-
-TEST_F(ListKeys, MenusShowTheKeysOfTheirItems) {
-    MakeWindow();
-    EXPECT_EQ(MenuText(window->mnuView->Handle(), 0), "読込み(&R)\tF5");
-    HMENU popup = window->PopupMenu1->Handle();
-    EXPECT_EQ(MenuText(popup, 0), "ﾋﾞｭｰｱ表示\tEnter");
-    EXPECT_EQ(MenuText(popup, 1), "画像ｺﾋﾟｰ\tCtrl+C");
-    EXPECT_EQ(MenuText(popup, 2), "ﾌｧｲﾙ削除\tDel");
 }
 
 TEST_F(ListKeys, HeaderClicksSortByTheirKeyAndASecondClickTurnsTheOrder) {

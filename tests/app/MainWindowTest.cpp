@@ -97,7 +97,7 @@ TEST_F(MainWindowFixture, MenusReadAsDesigned) {
         {"表示(&V)",
          false,
          false,
-         {L{"読込み(&R)", false, false, {}}, L{"中止(&C)", false, false, {}},
+         {L{"読込み(&R)\tF5", false, false, {}}, L{"中止(&C)", false, false, {}},
           L{"表示形式(&S)",
             false,
             false,
@@ -123,9 +123,9 @@ TEST_F(MainWindowFixture, MenusReadAsDesigned) {
     };
     EXPECT_EQ(Read(GetMenu(window.Handle())), expected);
     EXPECT_EQ(Read(window.PopupMenu1->Handle()),
-              (std::vector<MenuLine>{{"ﾋﾞｭｰｱ表示", false, false, {}},
-                                     {"画像ｺﾋﾟｰ", false, false, {}},
-                                     {"ﾌｧｲﾙ削除", false, false, {}},
+              (std::vector<MenuLine>{{"ﾋﾞｭｰｱ表示\tEnter", false, false, {}},
+                                     {"画像ｺﾋﾟｰ\tCtrl+C", false, false, {}},
+                                     {"ﾌｧｲﾙ削除\tDel", false, false, {}},
                                      {"-", false, false, {}}}));
     EXPECT_FALSE(window.PopupMenu1->AutoPopup());
 }
