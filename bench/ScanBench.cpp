@@ -16,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -442,6 +443,58 @@ void MeasureStore(TScanDriver& driver, const std::string& start, const std::stri
         MeasureRestart(start, pluginName, copies, static_cast<int>(copied.size()));
 }
 
+// The files copied into the empty folder shown, by another thread as by
+// another program; the seconds from the copy's start until the list shows
+// them all, and the copy's own seconds.
+struct Burst {
+    double followed = 0;
+    double copied = 0;
+};
+
+Burst FollowBurst(TScanDriver& driver, const std::string& folder,
+                  const std::vector<std::string>& files) {
+    for (const std::string& file : ListFiles(folder, "*"))
+        DeleteFileA(file.c_str());
+    driver.Select(folder);
+    driver.Rescan();
+    driver.Window().Thumbnails.Clear();
+    Burst burst;
+    const double start = Now();
+    std::thread copy([&] {
+        for (const std::string& file : files)
+            CopyFileA(file.c_str(), JoinPath(folder, FileName(file)).c_str(), FALSE);
+        burst.copied = Now() - start;
+    });
+    const int wanted = static_cast<int>(files.size());
+    while (driver.Listed() < wanted && Now() - start < 120) {
+        Application->ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    burst.followed = Now() - start;
+    copy.join();
+    if (driver.Listed() != wanted)
+        throw std::runtime_error("followed " + std::to_string(driver.Listed()) + " of " +
+                                 std::to_string(wanted) + " files copied into " + folder);
+    return burst;
+}
+
+// Against the copy alone followed by a listing of the same files.
+void ReportBurst(TReport& report, TScanDriver& driver, const std::string& folder,
+                 const std::vector<std::string>& files, const Series& listing) {
+    std::vector<double> ratios, followed, copied;
+    for (int i = 0; i < kRepeats; ++i) {
+        const Burst burst = FollowBurst(driver, folder, files);
+        followed.push_back(burst.followed);
+        copied.push_back(burst.copied);
+        ratios.push_back(burst.followed / (burst.copied + listing.Scan().median));
+    }
+    report.Line("%d bitmaps copied into the folder shown, followed: %.1f ms (median; the copy"
+                " alone %.1f ms) / (the copy + a listing of them, %.1f ms): %.2f   goal <= 1.00",
+                static_cast<int>(files.size()), Ms(Summarize(followed).median),
+                Ms(Summarize(copied).median), Ms(listing.Scan().median),
+                Summarize(ratios).median);
+}
+
 int Run(const std::string& data, const std::string& plugin, const std::string& results,
         const std::vector<std::string>& notes) {
     TReport report;
@@ -458,6 +511,9 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
     MakeBitmapFolder(bitmaps10000, 10000);
     MakeBitmapFolder(bitmaps1000, 1000);
     MakeBitmapFolder(bitmaps100, 100);
+    // Empty until the listing that follows it.
+    const std::string burst = JoinPath(data, "burst");
+    CreateDirectoryA(burst.c_str(), nullptr);
     const std::vector<std::string> small = ListFiles(bitmaps100, "*");
     const std::vector<std::string> middle = ListFiles(bitmaps1000, "*");
     const std::vector<std::string> large = ListFiles(bitmaps10000, "*");
@@ -523,6 +579,10 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
     }
     report.Blank();
     ReportQuality(report, driver.Window(), pluginCopy, photos, cameras);
+    report.Blank();
+    if (!driver.ChooseEntry(""))
+        throw std::runtime_error("no *.BMP entry in the filter list");
+    ReportBurst(report, driver, burst, middle, listings.bitmaps1000);
     report.Blank();
     ReportGrowth(report, driver.Window());
     // For the script, which sets the tools a user would pick instead beside them.
