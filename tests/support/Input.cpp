@@ -126,6 +126,9 @@ void PressChord(std::initializer_list<WORD> keys) {
 }
 
 testing::AssertionResult AwaitForeground(HWND window) {
+    // Wine leaves a window that is already the foreground one where it is in
+    // the z-order, which may be under another: in front means on top too.
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(window);
     const auto caption = [](HWND shown) {
         wchar_t text[256] = L"";
