@@ -82,8 +82,10 @@ bool TMainWindow::WantsFile(const std::wstring& name, const WIN32_FIND_DATAW& fi
     if (!sync_)
         return true;
     sync_->seen.insert(name);
+    // A row taken away meanwhile (a deletion, a drag) leaves its file's record behind.
     const auto listed = listedFiles_.find(name);
-    return listed == listedFiles_.end() || !(listed->second == ListedFile(file));
+    return !sync_->rows.count(name) || listed == listedFiles_.end() ||
+           !(listed->second == ListedFile(file));
 }
 
 TListItem* TMainWindow::RowFor(const std::wstring& name, const WIN32_FIND_DATAW& file) {

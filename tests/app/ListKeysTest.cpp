@@ -41,7 +41,7 @@ struct ListKeys : testing::Test, ScanFixture {
 
     // Whether these keys open the popup menu; a user closes it again.
     bool PopupOpensOnKeys(std::initializer_list<WORD> keys) {
-        MenuAnswerer user({VK_ESCAPE}, 1000);
+        MenuAnswerer user(std::vector<WPARAM>{VK_ESCAPE}, 1000);
         PressChord(keys);
         return user.Wait();
     }
