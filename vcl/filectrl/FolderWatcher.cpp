@@ -4,17 +4,17 @@
 
 namespace {
 const UINT WM_FOLDERCHANGED = WM_APP + 0x200;
-const char* const WindowClass = "TFolderWatcher";
+const wchar_t* const WindowClass = L"TFolderWatcher";
 
 void RegisterWindowClass(WNDPROC procedure) {
-    WNDCLASSA existing{};
-    if (GetClassInfoA(GetModuleHandleA(nullptr), WindowClass, &existing))
+    WNDCLASSW existing{};
+    if (GetClassInfoW(GetModuleHandleW(nullptr), WindowClass, &existing))
         return;
-    WNDCLASSA windowClass{};
+    WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = WindowClass;
-    if (!RegisterClassA(&windowClass))
+    if (!RegisterClassW(&windowClass))
         RaiseLastOSError("RegisterClass TFolderWatcher");
 }
 } // namespace
@@ -25,14 +25,14 @@ TFolderWatcher::TFolderWatcher(DWORD filter) : filter_(filter) {
     if (!stop_)
         RaiseLastOSError("CreateEvent");
     // A window that only takes messages: the calls come in any message loop.
-    window_ = CreateWindowExA(0, WindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+    window_ = CreateWindowExW(0, WindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
     if (!window_) {
         const DWORD error = GetLastError();
         CloseHandle(stop_);
         throw EOSError("CreateWindowEx TFolderWatcher", error);
     }
-    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TFolderWatcher::~TFolderWatcher() {
@@ -72,7 +72,7 @@ void TFolderWatcher::Stop() {
     posted_.reset();
     // Calls of the folders before that still wait are dropped.
     MSG dropped;
-    while (PeekMessageA(&dropped, window_, WM_FOLDERCHANGED, WM_FOLDERCHANGED, PM_REMOVE)) {
+    while (PeekMessageW(&dropped, window_, WM_FOLDERCHANGED, WM_FOLDERCHANGED, PM_REMOVE)) {
     }
 }
 
@@ -86,7 +86,7 @@ void TFolderWatcher::Wait() {
             return;
         const size_t index = woke - WAIT_OBJECT_0 - 1;
         if (!posted_[index].exchange(true))
-            PostMessageA(window_, WM_FOLDERCHANGED, index, 0);
+            PostMessageW(window_, WM_FOLDERCHANGED, index, 0);
         if (!FindNextChangeNotification(changes_[index]))
             return;
     }
@@ -95,7 +95,7 @@ void TFolderWatcher::Wait() {
 void TFolderWatcher::Repost(const std::wstring& folder) {
     for (size_t index = 0; index < folders_.size(); ++index)
         if (folders_[index] == folder && !posted_[index].exchange(true))
-            PostMessageA(window_, WM_FOLDERCHANGED, index, 0);
+            PostMessageW(window_, WM_FOLDERCHANGED, index, 0);
 }
 
 void TFolderWatcher::Changed(size_t index) {
@@ -112,8 +112,8 @@ void TFolderWatcher::Changed(size_t index) {
 LRESULT CALLBACK TFolderWatcher::WindowProcedure(HWND window, UINT msg, WPARAM wParam,
                                                  LPARAM lParam) noexcept {
     if (msg != WM_FOLDERCHANGED)
-        return DefWindowProcA(window, msg, wParam, lParam);
-    auto* watcher = reinterpret_cast<TFolderWatcher*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        return DefWindowProcW(window, msg, wParam, lParam);
+    auto* watcher = reinterpret_cast<TFolderWatcher*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     try {
         if (watcher)
             watcher->Changed(wParam);
