@@ -43,20 +43,17 @@ bool IsDropFiles(const FORMATETC& format) {
            format.dwAspect == DVASPECT_CONTENT;
 }
 
-// The data of the drag: CF_HDROP only. A target may keep it past the drag.
-class TFileData : public IDataObject {
+// IUnknown of an object with one interface, freed with its last reference.
+template <class Interface, const IID& InterfaceId> class TOneInterface : public Interface {
 public:
-    explicit TFileData(const std::vector<std::wstring>& paths) : files_(DropFilesBlock(paths)) {
-        if (!files_)
-            RaiseLastOSError("GlobalAlloc");
-    }
-    virtual ~TFileData() { GlobalFree(files_); }
-    TFileData(const TFileData&) = delete;
-    TFileData& operator=(const TFileData&) = delete;
+    TOneInterface() = default;
+    virtual ~TOneInterface() = default;
+    TOneInterface(const TOneInterface&) = delete;
+    TOneInterface& operator=(const TOneInterface&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-            *object = static_cast<IDataObject*>(this);
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, InterfaceId)) {
+            *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -70,6 +67,20 @@ public:
             delete this;
         return left;
     }
+
+private:
+    ULONG references_ = 1;
+};
+
+// The data of the drag: CF_HDROP only. A target may keep it past the drag.
+class TFileData : public TOneInterface<IDataObject, IID_IDataObject> {
+public:
+    explicit TFileData(const std::vector<std::wstring>& paths) : files_(DropFilesBlock(paths)) {
+        if (!files_)
+            RaiseLastOSError("GlobalAlloc");
+    }
+    ~TFileData() override { GlobalFree(files_); }
+
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (!format || !medium)
@@ -108,33 +119,11 @@ public:
 
 private:
     HGLOBAL files_;
-    ULONG references_ = 1;
 };
 
 // Drops when the left button goes up, gives up on Esc or the right button.
-class TFileDropSource : public IDropSource {
+class TFileDropSource : public TOneInterface<IDropSource, IID_IDropSource> {
 public:
-    TFileDropSource() = default;
-    virtual ~TFileDropSource() = default;
-    TFileDropSource(const TFileDropSource&) = delete;
-    TFileDropSource& operator=(const TFileDropSource&) = delete;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-            *object = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keys) override {
         if (escapePressed || (keys & MK_RBUTTON))
             return DRAGDROP_S_CANCEL;
@@ -143,9 +132,6 @@ public:
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override {
         return DRAGDROP_S_USEDEFAULTCURSORS;
     }
-
-private:
-    ULONG references_ = 1;
 };
 
 // OLE for the drag loop, on the thread's apartment, for as long as the drag.
