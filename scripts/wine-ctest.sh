@@ -12,13 +12,13 @@ jobs=${TESSALINE_TEST_JOBS:-$(nproc)}
 source "$root/scripts/wine-env.sh" "$build"
 start_wine_session "$jobs"
 # One resource "slots" of that many, which every case asks one of.
-spec=$build/test-slots.json
+slot_file=$build/test-slots.json
 {
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"slots": ['
     for ((slot = 0; slot < jobs; ++slot)); do
         printf '%s{"id": "%d", "slots": 1}' "$([[ $slot == 0 ]] || echo ,)" "$slot"
     done
     printf ']}]}\n'
-} >"$spec"
+} >"$slot_file"
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" \
-    --resource-spec-file "$spec" "$@"
+    --resource-spec-file "$slot_file" "$@"
