@@ -20,14 +20,6 @@ struct Listed : testing::Test, ScanFixture {
         ASSERT_EQ(window->ListView1->ItemCount(), static_cast<int>(files.size()));
     }
 
-    std::string Downs() {
-        std::string downs;
-        for (TSpeedButton* b : {window->sbSortByName, window->sbSortByType, window->sbSortBySize,
-                                window->sbSortByDate, window->sbUpSort, window->sbDownSort})
-            downs += b->Down() ? 'D' : 'u';
-        return downs;
-    }
-
     POINT FirstItem() {
         RECT r{LVIR_BOUNDS};
         SendMessageA(window->ListView1->Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));

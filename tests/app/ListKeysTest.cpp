@@ -46,14 +46,6 @@ struct ListKeys : testing::Test, ScanFixture {
         return user.Wait();
     }
 
-    std::string Downs() {
-        std::string downs;
-        for (TSpeedButton* b : {window->sbSortByName, window->sbSortByType, window->sbSortBySize,
-                                window->sbSortByDate, window->sbUpSort, window->sbDownSort})
-            downs += b->Down() ? 'D' : 'u';
-        return downs;
-    }
-
     // Each click apart from the last: two in a row make the header's double click.
     void ClickHeader(int column) {
         PumpFor(static_cast<int>(GetDoubleClickTime()) + 50);

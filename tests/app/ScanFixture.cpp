@@ -127,3 +127,11 @@ TTreeNode* ScanFixture::SelectAndOpen(const std::string& folder) {
     node->Expand(false);
     return node->GetFirstChild();
 }
+
+std::string ScanFixture::Downs() {
+    std::string downs;
+    for (TSpeedButton* b : {window->sbSortByName, window->sbSortByType, window->sbSortBySize,
+                            window->sbSortByDate, window->sbUpSort, window->sbDownSort})
+        downs += b->Down() ? 'D' : 'u';
+    return downs;
+}

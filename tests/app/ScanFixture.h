@@ -52,4 +52,6 @@ struct ScanFixture {
     void Thumbnail(int image, TBitmap& copy);
     // The colour at (x, y) of a thumbnail in the image list.
     COLORREF ThumbnailPixel(int image, int x, int y);
+    // The sort buttons, name to date then up and down: 'D' for one held down.
+    std::string Downs();
 };
