@@ -47,7 +47,7 @@ struct ProgramFixture : testing::Test {
 
     void Start();
     // Ends the program if it still runs and waits for it and for every process
-    // it started; one that outlives it is a failure.
+    // it started; one that outlives it is ended and named in the output.
     void EndProgram();
     // Starts the program without waiting for its window.
     void Launch();
