@@ -266,6 +266,24 @@ std::string ProgramFixture::TreeSeen(HWND tree, HTREEITEM node) {
     return seen + (Listing() ? "; a listing runs" : "; no listing runs");
 }
 
+testing::AssertionResult ProgramFixture::OpenToChild(HWND tree, HTREEITEM node,
+                                                     const std::string& name, HTREEITEM& child) {
+    // A selected node opens with a key; an open one would move the selection.
+    if (!(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node), TVIS_EXPANDED) &
+          TVIS_EXPANDED))
+        PressKey(VK_RIGHT);
+    child = nullptr;
+    return AwaitState(
+        "\"" + name + "\" in the tree",
+        [&] {
+            for (const auto& shown : TreeChildren(tree, node))
+                if (lstrcmpiA(shown.second.c_str(), name.c_str()) == 0)
+                    child = shown.first;
+            return child != nullptr;
+        },
+        [&] { return TreeSeen(tree, node); });
+}
+
 testing::AssertionResult ProgramFixture::ClickFolder(const std::string& folder) {
     HWND tree = Tree();
     if (!tree)
@@ -273,22 +291,10 @@ testing::AssertionResult ProgramFixture::ClickFolder(const std::string& folder) 
     HTREEITEM node = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     size_t from = 3; // past the drive's root
     while (from < folder.size()) {
-        // A selected node opens with a key; an open one would move the selection.
-        if (!(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(node), TVIS_EXPANDED) &
-              TVIS_EXPANDED))
-            PressKey(VK_RIGHT);
         const size_t end = std::min(folder.find('\\', from), folder.size());
-        const std::string name = folder.substr(from, end - from);
         HTREEITEM next = nullptr;
-        const testing::AssertionResult shown = AwaitState(
-            "\"" + name + "\" in the tree",
-            [&] {
-                for (const auto& child : TreeChildren(tree, node))
-                    if (lstrcmpiA(child.second.c_str(), name.c_str()) == 0)
-                        next = child.first;
-                return next != nullptr;
-            },
-            [&] { return TreeSeen(tree, node); });
+        const testing::AssertionResult shown =
+            OpenToChild(tree, node, folder.substr(from, end - from), next);
         if (!shown)
             return shown;
         const testing::AssertionResult selected = SelectTreeItem(tree, next);

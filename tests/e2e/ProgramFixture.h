@@ -81,6 +81,9 @@ struct ProgramFixture : testing::Test {
     testing::AssertionResult ClickFolder(const std::string& folder);
     // Clicks an item's text, as a user does, and does not wait.
     void ClickTreeItem(HWND tree, HTREEITEM item);
+    // Opens the selected node and waits until it shows the child of that name.
+    testing::AssertionResult OpenToChild(HWND tree, HTREEITEM node, const std::string& name,
+                                         HTREEITEM& child);
     // Clicks an item's text and waits until it is the selection and listed.
     testing::AssertionResult SelectTreeItem(HWND tree, HTREEITEM item);
     // A node's children, whether it is open, the selection, whether a listing runs.

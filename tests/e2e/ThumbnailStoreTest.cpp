@@ -76,22 +76,7 @@ struct KeptThumbnails : ProgramFixture {
         HWND tree = Tree();
         const HTREEITEM parent =
             reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-        if (!(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(parent),
-                           TVIS_EXPANDED) &
-              TVIS_EXPANDED))
-            PressKey(VK_RIGHT);
-        const std::string name = folder.substr(last + 1);
-        item = nullptr;
-        const testing::AssertionResult shown = AwaitState(
-            "\"" + name + "\" in the tree",
-            [&] {
-                for (const auto& child : TreeChildren(tree, parent))
-                    if (lstrcmpiA(child.second.c_str(), name.c_str()) == 0)
-                        item = child.first;
-                return item != nullptr;
-            },
-            [&] { return TreeSeen(tree, parent); });
-        return shown;
+        return OpenToChild(tree, parent, folder.substr(last + 1), item);
     }
 
     bool ShowsABox() const { return !ProcessWindows("#32770", process.dwProcessId).empty(); }
