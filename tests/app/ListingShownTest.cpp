@@ -21,6 +21,8 @@ struct ListingShown : testing::Test, ScanFixture {
             Picture("f" + std::to_string(100 + i) + ".dat", {1});
         MakeWindow();
         ChooseEntry("*.dat");
+        // Two files at a time, so that the listing lasts while the test looks.
+        window->ReadAheadHosts = 2;
     }
 
     // The colour the screen shows in the middle of a row's thumbnail;
@@ -56,7 +58,7 @@ struct ListingShown : testing::Test, ScanFixture {
 } // namespace
 
 TEST_F(ListingShown, ThumbnailsAreOnTheScreenSoonAfterTheirRowsWhileTheListingRuns) {
-    SlowFiles(6, 300);
+    SlowFiles(8, 300);
     int listedThen = -1;
     bool listingThen = false;
     const CallWhen shown([&] { return OnScreen(0) == Red && OnScreen(1) == Red; },
@@ -65,7 +67,7 @@ TEST_F(ListingShown, ThumbnailsAreOnTheScreenSoonAfterTheirRowsWhileTheListingRu
                              listingThen = window->sbRead->Down();
                          });
     Select(pictures);
-    ASSERT_EQ(window->ListView1->ItemCount(), 6);
+    ASSERT_EQ(window->ListView1->ItemCount(), 8);
     ASSERT_TRUE(shown.Called()) << "the first two thumbnails were never on the screen while the "
                                    "listing ran; the first shows "
                                 << std::hex << OnScreen(0);

@@ -110,27 +110,33 @@ TEST_F(PluginFault, APluginThatFaultsOnEveryFileIsAskedThreeTimesInARowThenGiven
         Picture(name, {1});
     MakeWindow();
     ChooseEntry("*.png");
-    for (int listing = 0; listing < 2; ++listing) {
-        plugin.ClearLog();
-        DialogAnswerer answer(IDOK);
-        if (listing == 0)
-            Select(pictures);
-        else
-            window->mnuView_readClick(nullptr);
-        ASSERT_TRUE(answer.Wait());
-        EXPECT_EQ(window->ListView1->ItemCount(), 6);
-        for (int i = 0; i < window->ListView1->ItemCount(); ++i)
-            EXPECT_EQ(window->ListView1->Items(i)->SubItem(3), "") << i;
-        const std::vector<std::string> log = plugin.Log();
-        EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                                [](const std::string& line) {
-                                    return line.rfind("IsSupported", 0) == 0;
-                                }),
-                  3)
-            << listing;
-        EXPECT_TRUE(Contains(answer.Text(), "crash.spi は続けて異常終了したため、残りの 3 件"))
-            << answer.Text();
-        EXPECT_TRUE(Idle());
+    // Hosts that read ahead may have been given the files after the third
+    // before it faulted; those are passed over all the same.
+    for (const int hosts : {1, 4}) {
+        window->ReadAheadHosts = hosts;
+        for (int listing = 0; listing < 2; ++listing) {
+            SCOPED_TRACE(std::to_string(hosts) + " hosts, listing " + std::to_string(listing));
+            plugin.ClearLog();
+            DialogAnswerer answer(IDOK);
+            if (hosts == 1 && listing == 0)
+                Select(pictures);
+            else
+                window->mnuView_readClick(nullptr);
+            ASSERT_TRUE(answer.Wait());
+            EXPECT_EQ(window->ListView1->ItemCount(), 6);
+            for (int i = 0; i < window->ListView1->ItemCount(); ++i)
+                EXPECT_EQ(window->ListView1->Items(i)->SubItem(3), "") << i;
+            const std::vector<std::string> log = plugin.Log();
+            const auto asked =
+                std::count_if(log.begin(), log.end(), [](const std::string& line) {
+                    return line.rfind("IsSupported", 0) == 0;
+                });
+            EXPECT_GE(asked, 3);
+            EXPECT_LE(asked, 3 + hosts - 1);
+            EXPECT_TRUE(Contains(answer.Text(), "crash.spi は続けて異常終了したため、残りの 3 件"))
+                << answer.Text();
+            EXPECT_TRUE(Idle());
+        }
     }
 }
 

@@ -48,10 +48,20 @@ std::string readWholeFile(const std::string& path) {
 }
 
 void appendToFile(const std::string& path, const std::string& text) {
-    // Appending writes land whole at the end, even from several threads.
-    const File file = openFile(path, FILE_APPEND_DATA, OPEN_ALWAYS);
-    DWORD written = 0;
-    if (file) {
-        WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    // Wine finds the end and writes there in two steps: hosts that log at
+    // once would write over each other's lines.
+    const File turn(CreateMutexA(nullptr, FALSE, "Local\\tessaline-testspi-log"));
+    if (turn) {
+        WaitForSingleObject(turn.get(), INFINITE);
+    }
+    {
+        const File file = openFile(path, FILE_APPEND_DATA, OPEN_ALWAYS);
+        DWORD written = 0;
+        if (file) {
+            WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        }
+    }
+    if (turn) {
+        ReleaseMutex(turn.get());
     }
 }
