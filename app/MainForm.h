@@ -5,6 +5,7 @@
 #include "comctrls/ImageList.h"
 #include "comctrls/ListView.h"
 #include "comctrls/StatusBar.h"
+#include "DecodeSlots.h"
 #include "DriveComboEx.h"
 #include "extctrls/Bevel.h"
 #include "extctrls/Panel.h"
@@ -20,6 +21,7 @@
 #include "ThumbnailCache.h"
 #include "ThumbnailStore.h"
 #include "ToolList.h"
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,6 +99,9 @@ public:
     // The thumbnails of files read in earlier runs; the folder can be set
     // before the first listing.
     TThumbnailStore ThumbnailStore;
+    // How many plug-in hosts a listing decodes in at once.
+    int ReadAheadHosts = TDecodeSlots::DefaultCount();
+
     // The thumbnails of files listed before, for a folder listed again.
     TThumbnailCache Thumbnails;
 
@@ -204,6 +209,21 @@ private:
                      const std::string& typeName, const TThumbnailCache::TFacts& facts,
                      int imageIndex);
     // What a kept thumbnail of the file is found by.
+    // A file of a listing from its place in the folder to its row.
+    struct TFileAhead {
+        std::wstring name;
+        WIN32_FIND_DATAW file{};
+        std::string typeName;
+        TThumbnailCache::TKey key; // its path included
+        TThumbnailCache::TFacts facts;
+        std::unique_ptr<TBitmap> kept; // its thumbnail kept from before, if it was
+        int slot = -1;                 // the host that decodes it, if one does
+    };
+    void FindKept(TFileAhead& file, const TBitmap& cell,
+                  std::vector<std::unique_ptr<TBitmap>>& spareCells);
+    bool TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead, TPictureReader& picture,
+                     TSpi::PictureInfo& info, const std::function<void()>& decodeAhead);
+    bool TakeHostBack(TDecodeSlots& slots, std::deque<TFileAhead>& ahead);
     static TThumbnailCache::TKey ThumbnailKey(const std::wstring& fullPath,
                                               const WIN32_FIND_DATAW& file,
                                               const TThumbnailCache::TKey& reader);

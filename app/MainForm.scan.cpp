@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <map>
 
@@ -267,26 +268,62 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TPluginFaults faults;
     const TEntryMasks masks(mask);
     const TThumbnailCache::TKey reader = ReaderKey(mask, pluginFile);
-    while (listing.Next(item)) {
-        const std::wstring name = listing.NameOf(item.get());
-        const std::wstring fullPath = prefix + name;
-        if (!masks.Matches(fullPath))
-            continue;
-        WIN32_FIND_DATAW file;
-        if (FAILED(SHGetDataFromIDListW(listing.Folder(), item.get(), SHGDFIL_FINDDATA, &file,
-                                        sizeof file)))
-            continue;
-        if (!WantsFile(name, file))
-            continue;
-        const std::string& typeName = typeNames.Of(listing, item.get(), fullPath);
-        const TThumbnailCache::TKey key = ThumbnailKey(fullPath, file, reader);
-        // Fresh for each file: a plug-in that fails may leave its record unwritten.
-        TThumbnailCache::TFacts facts;
-        if (Thumbnails.Find(key, cell, facts)) {
+    // The files after the one being added are decoded meanwhile, one in each
+    // host; their rows still come in the listing's order.
+    std::unique_ptr<TDecodeSlots> slots;
+    if (!pluginFile.empty() && Spi1->PluginLoaded())
+        slots = std::make_unique<TDecodeSlots>(*Spi1, ReadAheadHosts);
+    std::deque<TFileAhead> ahead;
+    // Cells for the thumbnails kept from before, used again once added.
+    std::vector<std::unique_ptr<TBitmap>> spareCells;
+    bool more = true;
+    // The files in the listing's order, as many ahead as there are hosts.
+    auto listAhead = [&] {
+        const std::size_t wanted = slots ? static_cast<std::size_t>(slots->Count()) + 1 : 1;
+        while (more && ahead.size() < wanted) {
+            more = listing.Next(item);
+            if (!more)
+                break;
+            TFileAhead next;
+            next.name = listing.NameOf(item.get());
+            const std::wstring fullPath = prefix + next.name;
+            if (!masks.Matches(fullPath) ||
+                FAILED(SHGetDataFromIDListW(listing.Folder(), item.get(), SHGDFIL_FINDDATA,
+                                            &next.file, sizeof next.file)) ||
+                !WantsFile(next.name, next.file))
+                continue;
+            next.typeName = typeNames.Of(listing, item.get(), fullPath);
+            next.key = ThumbnailKey(fullPath, next.file, reader);
+            FindKept(next, cell, spareCells);
+            ahead.push_back(std::move(next));
+        }
+    };
+    // Idle hosts take the next files that are to be read, in order; none
+    // once the plug-in is given up or the stop command given.
+    auto decodeAhead = [&] {
+        for (TFileAhead& file : ahead) {
+            if (!slots || faults.GivenUp() || CancelRequested)
+                return;
+            if (file.slot >= 0 || file.kept)
+                continue;
+            const int idle = slots->Idle();
+            if (idle < 0 || !slots->Begin(idle, file.key.path))
+                return;
+            file.slot = idle;
+        }
+    };
+    for (listAhead(), decodeAhead(); !ahead.empty(); listAhead(), decodeAhead()) {
+        TFileAhead& file = ahead.front();
+        const std::wstring& fullPath = file.key.path;
+        TThumbnailCache::TFacts& facts = file.facts;
+        if (file.kept) {
             // Read whole before: it ends a row of faults as a fresh reading would.
             faults.Count(false);
         } else {
             if (faults.GivenUp()) {
+                // Decoded ahead before the plug-in was given up: passed over all the same.
+                if (file.slot >= 0)
+                    slots->Discard(file.slot);
                 faults.Pass();
             } else if (!pluginFile.empty() && !LoadedAfresh(*Spi1, pluginFile)) {
                 // The stop command came while it loaded.
@@ -295,9 +332,11 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                 unreadable.Files.push_back(TPictureReader::UnreadableLine(fullPath, PluginNotLoaded));
                 faults.Count(true);
             } else {
-                facts.decoded = picture.Read(*Spi1, facts.info, fullPath, mask == BitmapEntry);
-                // The stop command gave the file up while it was read.
-                if (picture.Fault() == TSpiFault::Abandoned)
+                facts.decoded = slots ? TakeDecoded(*slots, ahead, picture, facts.info, decodeAhead)
+                                      : picture.Read(*Spi1, facts.info, fullPath, mask == BitmapEntry);
+                // The stop command gave the file up while it was read, or
+                // while it waited to be added.
+                if (picture.Fault() == TSpiFault::Abandoned || CancelRequested)
                     break;
                 faults.Count(picture.Fault() != TSpiFault::None);
                 if (!picture.Reason().empty())
@@ -310,10 +349,15 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             // Only a picture read whole is kept: a failure may pass, and a
             // plug-in that did not load says so for every file.
             if (facts.decoded)
-                Thumbnails.Keep(key, cell, facts);
+                Thumbnails.Keep(file.key, cell, facts);
         }
         rows.Adding();
-        AddListItem(name, file, typeName, facts, ImageList1->Add(cell.Handle(), nullptr));
+        TBitmap& thumbnail = file.kept ? *file.kept : cell;
+        AddListItem(file.name, file.file, file.typeName, facts,
+                    ImageList1->Add(thumbnail.Handle(), nullptr));
+        if (file.kept)
+            spareCells.push_back(std::move(file.kept));
+        ahead.pop_front();
         rows.Tick();
         Application->ProcessMessages();
         if (CancelRequested)
@@ -326,6 +370,60 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             TextToWide(std::string(Spi1->PluginLoaded() ? " は続けて異常終了したため" : " を読み込めないため") +
                        "、残りの " + IntToStr(static_cast<long long>(faults.NotAsked())) +
                        " 件のファイルを読み込みませんでした。"));
+}
+
+// The file's thumbnail and facts when they were kept from before, in a cell
+// of its own.
+void TMainWindow::FindKept(TFileAhead& file, const TBitmap& cell,
+                           std::vector<std::unique_ptr<TBitmap>>& spareCells) {
+    std::unique_ptr<TBitmap> kept;
+    if (spareCells.empty()) {
+        kept = std::make_unique<TBitmap>();
+        kept->SetSize(cell.Width(), cell.Height());
+    } else {
+        kept = std::move(spareCells.back());
+        spareCells.pop_back();
+    }
+    if (Thumbnails.Find(file.key, *kept, file.facts))
+        file.kept = std::move(kept);
+    else
+        spareCells.push_back(std::move(kept));
+}
+
+// The first file's picture from the host that decodes it, given to one now
+// if none has it yet; the window works meanwhile as between files.
+bool TMainWindow::TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead,
+                              TPictureReader& picture, TSpi::PictureInfo& info,
+                              const std::function<void()>& decodeAhead) {
+    TFileAhead& file = ahead.front();
+    if (file.slot < 0)
+        decodeAhead();
+    // No host takes it only once the stop command is given.
+    if (file.slot < 0 && !TakeHostBack(slots, ahead))
+        return false;
+    // Hosts started meanwhile take the next files.
+    while (!slots.Ended(file.slot)) {
+        slots.Wait(Spi1->OnWaiting);
+        decodeAhead();
+    }
+    const bool decoded = picture.TakeDecoded(slots.Host(file.slot), info, file.key.path);
+    slots.Taken(file.slot);
+    return decoded;
+}
+
+// Should every host have a file after the first, the last of them gives its
+// host to the first.
+bool TMainWindow::TakeHostBack(TDecodeSlots& slots, std::deque<TFileAhead>& ahead) {
+    TFileAhead& first = ahead.front();
+    const auto last = std::find_if(ahead.rbegin(), ahead.rend(),
+                                   [](const TFileAhead& later) { return later.slot >= 0; });
+    if (last == ahead.rend() || CancelRequested)
+        return false;
+    slots.Discard(last->slot);
+    first.slot = last->slot;
+    last->slot = -1;
+    slots.Begin(first.slot, first.key.path);
+    return true;
 }
 
 TThumbnailCache::TKey TMainWindow::ThumbnailKey(const std::wstring& fullPath,

@@ -54,10 +54,10 @@ void TPictureReader::LoadBitmapFile(SusiePictureInfo& info, const std::wstring& 
     info.colorDepth = static_cast<short>(layout.BitCount);
 }
 
-bool TPictureReader::Previewed(TSpi& spi, SusiePictureInfo& info, const std::wstring& path) {
+bool TPictureReader::Previewed(int result, int described, const SusiePictureInfo& whole,
+                               SusiePictureInfo& info) {
     wholeWidth_ = wholeHeight_ = 0;
-    TSpi::PictureInfo whole{};
-    if (!DecodePreview(spi, path, cellWidth_, cellHeight_, decoded_, whole))
+    if (!PreviewTaken(decoded_, result, described, whole, cellWidth_, cellHeight_))
         return false;
     wholeWidth_ = whole.width;
     wholeHeight_ = whole.height;
@@ -67,18 +67,46 @@ bool TPictureReader::Previewed(TSpi& spi, SusiePictureInfo& info, const std::wst
 }
 
 bool TPictureReader::Decode(TSpi& spi, SusiePictureInfo& info, const std::wstring& path) {
-    if (use_ == TUse::Thumbnail) {
-        if (Previewed(spi, info, path)) {
-            fault_ = TSpiFault::None;
-            return true;
-        }
-        // The preview's call was given up, or the host met a fault again.
-        fault_ = spi.LastFault();
-        if (fault_ != TSpiFault::None)
-            return false;
-    }
+    if (use_ != TUse::Thumbnail)
+        return DecodeWhole(spi, info, path);
+    TSpi::PictureInfo whole{};
+    int described = SPI_NO_FUNCTION;
+    const int result = spi.Preview(path, decoded_, &whole, &described);
+    return PreviewOrWhole(spi, Previewed(result, described, whole, info), info, path);
+}
+
+bool TPictureReader::TakeDecoded(TSpi& spi, SusiePictureInfo& info, const std::wstring& path) {
+    reason_.clear();
+    fault_ = TSpiFault::None;
+    TSpi::PictureInfo whole{};
+    int described = SPI_NO_FUNCTION;
+    const bool preview = spi.DecodeCall() == TSpiCall::Preview;
+    const int result = spi.EndDecode(decoded_, preview ? &whole : &info, &described);
+    const bool decoded = preview ? PreviewOrWhole(spi, Previewed(result, described, whole, info),
+                                                  info, path)
+                                 : Decoded(spi, result, described, info, path);
+    if (!decoded)
+        reason_ = NotDecodedReason(fault_, path);
+    return decoded;
+}
+
+bool TPictureReader::PreviewOrWhole(TSpi& spi, bool previewed, SusiePictureInfo& info,
+                                    const std::wstring& path) {
+    // The preview's call was given up, or the host met a fault again.
+    fault_ = previewed ? TSpiFault::None : spi.LastFault();
+    if (previewed || fault_ != TSpiFault::None)
+        return previewed;
+    return DecodeWhole(spi, info, path);
+}
+
+bool TPictureReader::DecodeWhole(TSpi& spi, SusiePictureInfo& info, const std::wstring& path) {
     int described = SPI_NO_FUNCTION;
     const int result = spi.Decode(path, decoded_, &info, &described);
+    return Decoded(spi, result, described, info, path);
+}
+
+bool TPictureReader::Decoded(TSpi& spi, int result, int described, SusiePictureInfo& info,
+                             const std::wstring& path) {
     fault_ = spi.LastFault();
     if (fault_ != TSpiFault::None)
         return false;

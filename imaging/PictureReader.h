@@ -33,6 +33,8 @@ public:
     bool Load(TSpi& spi, SusiePictureInfo& info, const std::wstring& path, bool directly);
     // Load that raises nothing; Reason and Fault tell why it gave no picture.
     bool Read(TSpi& spi, SusiePictureInfo& info, const std::wstring& path, bool directly);
+    // Read's end, for a thumbnail, of a decode begun in spi (TSpi::BeginDecode) that has ended.
+    bool TakeDecoded(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
     // Why the last Read gave no picture, short enough for a line of a box
     // that names the folder once; empty when the plug-in only declined.
     const std::string& Reason() const { return reason_; }
@@ -54,11 +56,21 @@ public:
 private:
     void LoadBitmapFile(SusiePictureInfo& info, const std::wstring& path);
     bool Decode(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
+    // A thumbnail's picture once its preview was asked for: the preview, or
+    // the whole picture decoded now when the preview does not serve.
+    bool PreviewOrWhole(TSpi& spi, bool previewed, SusiePictureInfo& info,
+                        const std::wstring& path);
+    bool DecodeWhole(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
+    // What a decode's result and description leave the picture and record.
+    bool Decoded(TSpi& spi, int result, int described, SusiePictureInfo& info,
+                 const std::wstring& path);
     // Why the plug-in did not decode the file, when the program knows; else empty.
     static std::string NotDecodedReason(TSpiFault fault, const std::wstring& path);
 
-    // A thumbnail's preview, when the plug-in's serves; its facts go to info.
-    bool Previewed(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
+    // Whether the preview just decoded serves, given the preview call's
+    // result and description; its facts go to info when it does.
+    bool Previewed(int result, int described, const SusiePictureInfo& whole,
+                   SusiePictureInfo& info);
 
     TBitmap& bitmap_;
     TUse use_;

@@ -19,16 +19,26 @@ int TSpi::Decode(const std::wstring& fileName, TSpiPicture& picture, PictureInfo
     return HandOut(TSpiCall::Decode, fileName, picture, info, described);
 }
 
-int TSpi::Preview(const std::wstring& fileName, TSpiPicture& picture) {
+int TSpi::Preview(const std::wstring& fileName, TSpiPicture& picture, PictureInfo* info,
+                  int* described) {
     picture.Release();
     FLastFault = TSpiFault::None;
-    if (!Has(SpiHasGetPreview) || FWithoutPreviews.count(FFileName))
+    if (described)
+        *described = SPI_NO_FUNCTION;
+    if (!OffersPreviews())
         return SPI_NO_FUNCTION;
-    const int result = HandOut(TSpiCall::Preview, fileName, picture, nullptr, nullptr);
+    return PreviewEnded(HandOut(TSpiCall::Preview, fileName, picture, info, described));
+}
+
+bool TSpi::OffersPreviews() const {
+    return Has(SpiHasGetPreview) && !FWithoutPreviews->count(FFileName);
+}
+
+int TSpi::PreviewEnded(int result) {
     if (FLastFault == TSpiFault::Abandoned)
         return result;
     if (result == SPI_NO_FUNCTION || FLastFault != TSpiFault::None) {
-        FWithoutPreviews.insert(FFileName);
+        FWithoutPreviews->insert(FFileName);
         FLastFault = TSpiFault::None;
         return SPI_NO_FUNCTION;
     }
@@ -40,6 +50,60 @@ int TSpi::HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& pict
     picture.Release();
     if (described)
         *described = SPI_NO_FUNCTION;
+    const int prepared = PrepareDecode(call, fileName, info);
+    if (prepared != SPI_SUCCESS)
+        return prepared;
+    if (!Answered(*FHost, Waiting()))
+        return FaultResult();
+    return TakeDecoded(picture, info, described);
+}
+
+void TSpi::BeginDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info) {
+    FDecodeCall = call;
+    FPrepared = PrepareDecode(call, fileName, info);
+    FDecoding = FPrepared == SPI_SUCCESS;
+    if (FDecoding)
+        FHost->Post();
+}
+
+bool TSpi::DecodeEnded(HANDLE woken) {
+    if (!FDecoding)
+        return true;
+    const std::optional<TSpiFault> ended = FHost->Poll(FTimeout, woken);
+    if (!ended)
+        return false;
+    FDecoding = false;
+    FLastFault = *ended;
+    if (FLastFault != TSpiFault::None)
+        FHost.reset();
+    return true;
+}
+
+int TSpi::EndDecode(TSpiPicture& picture, PictureInfo* info, int* described) {
+    picture.Release();
+    if (described)
+        *described = SPI_NO_FUNCTION;
+    int result = FPrepared;
+    if (result == SPI_SUCCESS)
+        result = FLastFault != TSpiFault::None ? FaultResult()
+                                               : TakeDecoded(picture, info, described);
+    return FDecodeCall == TSpiCall::Preview ? PreviewEnded(result) : result;
+}
+
+void TSpi::Awaited(std::vector<HANDLE>& handles) const {
+    if (FDecoding)
+        FHost->Awaited(handles);
+}
+
+void TSpi::AbandonDecode() {
+    if (!FDecoding)
+        return;
+    FDecoding = false;
+    FLastFault = TSpiFault::Abandoned;
+    FHost.reset();
+}
+
+int TSpi::PrepareDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info) {
     // A plug-in that cannot say whether it reads the file does not read it.
     TSpiHostProcess* host = HostFor("IsSpported", SpiHasIsSupported);
     if (!host)
@@ -50,17 +114,20 @@ int TSpi::HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& pict
         return SPI_NO_MEMORY;
     // A plug-in without GetPictureInfo is not asked to describe.
     RequestRecord(*host, Has(SpiHasGetPictureInfo) ? info : nullptr);
-    if (!Answered(*host, Waiting()))
-        return FaultResult();
-    if (host->Reply().Result != SPI_SUCCESS)
-        return host->Reply().Result;
+    return SPI_SUCCESS;
+}
+
+int TSpi::TakeDecoded(TSpiPicture& picture, PictureInfo* info, int* described) {
+    const TSpiHostProcess& host = *FHost;
+    if (host.Reply().Result != SPI_SUCCESS)
+        return host.Reply().Result;
     if (info && Has(SpiHasGetPictureInfo)) {
-        TakeRecord(*host, info);
+        TakeRecord(host, info);
         if (described)
-            *described = host->Reply().Described;
+            *described = host.Reply().Described;
     }
     TPictureView shared;
-    if (!host->ReplyPicture(shared) || !picture.Take(host->ReplySection(), shared))
+    if (!host.ReplyPicture(shared) || !picture.Take(host.ReplySection(), shared))
         return SPI_OUT_OF_ORDER;
     return SPI_SUCCESS;
 }

@@ -73,6 +73,8 @@ void TSpi::LoadSpi(const std::string& fileName) {
 }
 
 void TSpi::FreeSpi() {
+    // A host at a decode takes no other request.
+    AbandonDecode();
     FLastFault = TSpiFault::None;
     if (FHost && PluginLoaded()) {
         // The library is released before its host goes.

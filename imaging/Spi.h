@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class TBitmap;
 
@@ -68,7 +69,28 @@ public:
     // in it is not asked again while the program runs; its fault is not the
     // file's: the call returns SPI_NO_FUNCTION and LastFault stays None
     // (unless the call was abandoned), so that the caller decodes the file.
-    int Preview(const std::wstring& fileName, TSpiPicture& picture);
+    // Given a record, the plug-in describes the file in the same exchange, as for Decode.
+    int Preview(const std::wstring& fileName, TSpiPicture& picture, PictureInfo* info = nullptr,
+                int* described = nullptr);
+    // Whether Preview asks the plug-in.
+    bool OffersPreviews() const;
+    // From now on a plug-in that either host is not to ask for previews is
+    // not asked by the other: hosts of the same listing.
+    void SharePreviewRefusals(const TSpi& other) { FWithoutPreviews = other.FWithoutPreviews; }
+
+    // Decode or Preview in two halves, so that several hosts decode at once.
+    // BeginDecode sends the request and returns; DecodeEnded tells whether
+    // it has ended (answered, faulted, or out of time), woken being the
+    // handle whose wait has just ended, if any; EndDecode gives what the
+    // call would have given. Awaited adds the handles to wait on while the
+    // decode runs, and AbandonDecode gives it up as the stop command does.
+    void BeginDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info);
+    bool DecodeEnded(HANDLE woken = nullptr);
+    int EndDecode(TSpiPicture& picture, PictureInfo* info, int* described);
+    // The call of the decode begun last.
+    TSpiCall DecodeCall() const { return FDecodeCall; }
+    void Awaited(std::vector<HANDLE>& handles) const;
+    void AbandonDecode();
     // Fills the record from the file; the plug-in's result.
     int GetPictureInfo(const std::wstring& fileName, PictureInfo* lpInfo);
 
@@ -115,13 +137,27 @@ private:
     // Decode and Preview: the call through the host, and its picture taken.
     int HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& picture,
                 PictureInfo* info, int* described);
+    // The request of such a call, ready to be sent; SPI_SUCCESS, or the
+    // result of a call that cannot be made.
+    int PrepareDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info);
+    // The answer of such a call and its picture.
+    int TakeDecoded(TSpiPicture& picture, PictureInfo* info, int* described);
+    // A preview call's result as the caller sees it: a plug-in that has none
+    // to give is not asked again, and its fault is not the file's.
+    int PreviewEnded(int result);
     bool Has(std::uint32_t entryPoint) const { return (FLoaded & entryPoint) != 0; }
 
     std::string FFileName;
     std::wstring FDirectory;     // the current directory when it was loaded
     std::uint32_t FLoaded = 0;   // SpiModuleLoaded and the entry points found
     std::unique_ptr<TSpiHostProcess> FHost;
-    std::set<std::string> FWithoutPreviews; // plug-ins not asked for previews again
+    // Plug-ins not asked for previews again.
+    std::shared_ptr<std::set<std::string>> FWithoutPreviews =
+        std::make_shared<std::set<std::string>>();
+    // The decode in two halves under way, and how it was prepared.
+    bool FDecoding = false;
+    int FPrepared = SPI_SUCCESS;
+    TSpiCall FDecodeCall = TSpiCall::Decode;
     TSpiFault FLastFault = TSpiFault::None;
     DWORD FTimeout = 30000;
 };

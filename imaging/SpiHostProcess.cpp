@@ -245,11 +245,8 @@ TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
             const DWORD left = elapsed < wait.Timeout ? wait.Timeout - elapsed : 0;
             const DWORD woken = AwaitHost(asks ? std::min(left, AskEvery) : left, asks);
             if (woken == WAIT_OBJECT_0) {
-                std::memcpy(&reply_, &ControlOf(control_).Reply, sizeof reply_);
-                if (!InTurn(progressAsked))
-                    return Ended(TSpiFault::BadReply);
-                if (reply_.Answer == TSpiAnswer::Done)
-                    return TakeReplyData() && ReplyDataShared() ? TSpiFault::None : Untaken();
+                if (const std::optional<TSpiFault> ended = Replied(progressAsked))
+                    return *ended;
                 // A plug-in that reports progress is at work.
                 NewRequest(TSpiCall::ProgressAnswer).Number =
                     wait.Progress ? wait.Progress(reply_.Numerator, reply_.Denominator) : 0;
@@ -269,6 +266,41 @@ TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
         End();
         throw;
     }
+}
+
+std::optional<TSpiFault> TSpiHostProcess::Replied(bool progressAsked) {
+    std::memcpy(&reply_, &ControlOf(control_).Reply, sizeof reply_);
+    if (!InTurn(progressAsked))
+        return Ended(TSpiFault::BadReply);
+    if (reply_.Answer == TSpiAnswer::Done)
+        return TakeReplyData() && ReplyDataShared() ? TSpiFault::None : Untaken();
+    return std::nullopt;
+}
+
+void TSpiHostProcess::Post() {
+    postedAt_ = GetTickCount();
+    if (process_)
+        PostRequest();
+}
+
+std::optional<TSpiFault> TSpiHostProcess::Poll(DWORD timeout, HANDLE woken) {
+    if (!process_)
+        return TSpiFault::Crashed;
+    const DWORD state = woken && woken == replyReady_.get() ? WAIT_OBJECT_0 : AwaitHost(0, false);
+    if (state == WAIT_OBJECT_0)
+        return Replied(false);
+    if (state != WAIT_TIMEOUT)
+        return Ended(TSpiFault::Crashed);
+    if (GetTickCount() - postedAt_ >= timeout)
+        return Ended(TSpiFault::TimedOut);
+    return std::nullopt;
+}
+
+void TSpiHostProcess::Awaited(std::vector<HANDLE>& handles) const {
+    if (!process_)
+        return;
+    handles.push_back(replyReady_.get());
+    handles.push_back(process_.get());
 }
 
 TSpiFault TSpiHostProcess::Ended(TSpiFault fault) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // How a call to a plug-in ended when the plug-in gave no answer.
 enum class TSpiFault {
@@ -53,6 +55,17 @@ public:
     // Sends the request and waits for the reply. Unless the plug-in
     // answered, the host is ended and this object is of no further use.
     TSpiFault Exchange(const TSpiWait& wait);
+    // Exchange in two halves, for a caller that waits on several hosts at
+    // once: Post sends the request and returns; Poll tells how it ended once
+    // it has (nothing while the host is at it), counting it hung timeout
+    // milliseconds after Post. A request whose plug-in reports progress is
+    // not for this. Awaited adds what to wait on meanwhile; woken is the
+    // handle whose wait has just ended, which that wait may have reset.
+    void Post();
+    std::optional<TSpiFault> Poll(DWORD timeout, HANDLE woken = nullptr);
+    void Awaited(std::vector<HANDLE>& handles) const;
+    // Gives the request up: the host is ended.
+    void Abandon() { End(); }
     const TSpiReply& Reply() const { return reply_; }
     // The reply's data at [offset, offset + size); nullptr unless the host
     // shared all of it.
@@ -82,6 +95,9 @@ private:
     // Whether the reply answers the request sent last, as a reply or as the
     // progress question that the request allows.
     bool InTurn(bool progressAsked) const;
+    // How the request ended by the reply just signalled; nothing when it is
+    // the progress question that the request allows.
+    std::optional<TSpiFault> Replied(bool progressAsked);
     bool TakeReplyData();
     // Whether every range of the reply's data lies in what the host shared.
     bool ReplyDataShared() const;
@@ -97,6 +113,7 @@ private:
     TKernelHandle job_;
     TSpiRequest request_{};
     std::uint32_t sent_ = 0; // the serial of the last request sent
+    DWORD postedAt_ = 0;
     TSpiReply reply_{};
     TSharedSection requestData_;
     std::shared_ptr<const TSharedSection> replyData_;

@@ -27,18 +27,13 @@ bool PreviewServes(long previewWidth, long previewHeight, long wholeWidth, long 
            SameProportions(previewWidth, previewHeight, wholeWidth, wholeHeight);
 }
 
-bool DecodePreview(TSpi& spi, const std::wstring& fileName, int cellWidth, int cellHeight,
-                   TSpiPicture& preview, TSpi::PictureInfo& whole) {
-    if (spi.Preview(fileName, preview) != SPI_SUCCESS)
-        return false;
-    TSpi::PictureInfo described{};
+bool PreviewTaken(TSpiPicture& preview, int result, int described, const TSpi::PictureInfo& whole,
+                  int cellWidth, int cellHeight) {
     // Rows that skip pixels (RLE) are left to the whole decode, which copes with them.
-    if (preview.SetsEveryPixel() && spi.GetPictureInfo(fileName, &described) == SPI_SUCCESS &&
-        PreviewServes(preview.Layout().Width, preview.Layout().Height, described.width,
-                      described.height, cellWidth, cellHeight)) {
-        whole = described;
+    if (result == SPI_SUCCESS && described == SPI_SUCCESS && preview.SetsEveryPixel() &&
+        PreviewServes(preview.Layout().Width, preview.Layout().Height, whole.width, whole.height,
+                      cellWidth, cellHeight))
         return true;
-    }
     preview.Release();
     return false;
 }

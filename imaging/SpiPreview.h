@@ -4,15 +4,16 @@
 #include "SpiPicture.h"
 #include <string>
 
-// For a thumbnail that fits a cell of cellWidth x cellHeight: the plug-in's
-// preview of the file, taken when it has the whole picture's proportions and
-// at least the thumbnail's size (some plug-ins answer with an embedded
-// thumbnail of another crop, or a small one). whole receives the whole
-// picture's description, from which the thumbnail's texts and rectangle come.
-// False, the preview holding nothing, when the whole picture is to be decoded
-// instead; the plug-in's LastFault then says whether that is worth trying.
-bool DecodePreview(TSpi& spi, const std::wstring& fileName, int cellWidth, int cellHeight,
-                   TSpiPicture& preview, TSpi::PictureInfo& whole);
+// For a thumbnail that fits a cell of cellWidth x cellHeight: whether the
+// plug-in's preview serves, given the preview call's result and, from the
+// same exchange, the plug-in's description of the whole picture (described,
+// whole), from which the thumbnail's texts and rectangle come. It serves when
+// it has the whole picture's proportions and at least the thumbnail's size
+// (some plug-ins answer with an embedded thumbnail of another crop, or a
+// small one); otherwise it is released, and the whole picture is to be
+// decoded instead.
+bool PreviewTaken(TSpiPicture& preview, int result, int described, const TSpi::PictureInfo& whole,
+                  int cellWidth, int cellHeight);
 
 // Whether a preview of previewWidth x previewHeight serves for the thumbnail
 // of a whole picture of wholeWidth x wholeHeight in such a cell.

@@ -1,0 +1,120 @@
+#include "DecodeSlots.h"
+#include <algorithm>
+
+namespace {
+// How long a wait lasts before the caller is asked again, as a host's own.
+const DWORD AskEvery = 100; // milliseconds
+const int MostSlots = 8;
+// A first file that takes longer has the other hosts started meanwhile.
+const DWORD FirstFileAlone = 1000; // milliseconds
+} // namespace
+
+TDecodeSlots::TDecodeSlots(TSpi& first, int count) : first_(first) {
+    slots_.resize(first.PluginLoaded() ? std::max(count, 1) : 1);
+    slots_[0].spi = &first;
+    slots_[0].loaded = true;
+}
+
+// The others' hosts come up while the first decodes, each in a process of its own.
+void TDecodeSlots::StartHosts() {
+    started_ = true;
+    for (std::size_t i = 1; i < slots_.size(); ++i) {
+        slots_[i].owned = std::make_unique<TSpi>(nullptr);
+        slots_[i].spi = slots_[i].owned.get();
+        slots_[i].spi->SetTimeout(first_.Timeout());
+        slots_[i].spi->OnWaiting = first_.OnWaiting;
+        slots_[i].spi->SharePreviewRefusals(first_);
+        slots_[i].spi->StartHost();
+    }
+}
+
+TDecodeSlots::~TDecodeSlots() {
+    AbandonAll();
+}
+
+int TDecodeSlots::Idle() const {
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (!slots_[i].busy && (i == 0 || started_))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TDecodeSlots::Begin(int slot, const std::wstring& path) {
+    TSlot& s = slots_[slot];
+    s.busy = true;
+    if (!s.loaded) {
+        s.spi->LoadSpi(first_.FileName());
+        s.loaded = s.spi->PluginLoaded();
+        if (!s.loaded)
+            return false;
+    }
+    // A fresh record for each file: a plug-in that fails may leave it unwritten.
+    SusiePictureInfo info{};
+    if (!started_ && !firstBegun_)
+        firstBegun_ = GetTickCount() | 1;
+    // Thumbnails: from a preview where the plug-in offers one, asked of the
+    // first host alone until it has answered one (a plug-in that hangs in it
+    // is asked once).
+    const bool preview = s.spi->OffersPreviews() && (slot == 0 || firstTaken_);
+    s.spi->BeginDecode(preview ? TSpiCall::Preview : TSpiCall::Decode, path, &info);
+    return true;
+}
+
+void TDecodeSlots::Taken(int slot) {
+    slots_[slot].busy = false;
+    firstTaken_ = true;
+    if (!started_)
+        StartHosts();
+}
+
+void TDecodeSlots::Discard(int slot) {
+    TSpi& spi = *slots_[slot].spi;
+    if (!spi.DecodeEnded())
+        spi.AbandonDecode();
+    TSpiPicture dropped;
+    spi.EndDecode(dropped, nullptr, nullptr);
+    slots_[slot].busy = false;
+}
+
+bool TDecodeSlots::Ended(int slot) {
+    return slots_[slot].spi->DecodeEnded();
+}
+
+void TDecodeSlots::Wait(const TSpi::TWaitingEvent& waiting) {
+    std::vector<HANDLE> awaited;
+    for (const TSlot& slot : slots_)
+        if (slot.spi)
+            slot.spi->Awaited(awaited);
+    HANDLE woken = nullptr;
+    const DWORD count = static_cast<DWORD>(awaited.size());
+    const DWORD result =
+        MsgWaitForMultipleObjects(count, awaited.data(), FALSE, AskEvery, QS_ALLINPUT);
+    if (result < WAIT_OBJECT_0 + count)
+        woken = awaited[result - WAIT_OBJECT_0];
+    else if (result == WAIT_OBJECT_0 + count)
+        // Input counts once: the next wait is for input that comes after it.
+        GetQueueStatus(QS_ALLINPUT);
+    // A reply's event is reset by the wait that it ended: its host is told.
+    for (const TSlot& slot : slots_)
+        if (slot.spi)
+            slot.spi->DecodeEnded(woken);
+    bool abandon = false;
+    if (waiting)
+        waiting(&first_, abandon);
+    if (abandon)
+        AbandonAll();
+    else if (!started_ && GetTickCount() - firstBegun_ >= FirstFileAlone)
+        StartHosts();
+}
+
+void TDecodeSlots::AbandonAll() {
+    for (const TSlot& slot : slots_)
+        if (slot.spi)
+            slot.spi->AbandonDecode();
+}
+
+int TDecodeSlots::DefaultCount() {
+    SYSTEM_INFO system{};
+    GetNativeSystemInfo(&system);
+    return std::clamp(static_cast<int>(system.dwNumberOfProcessors) - 1, 1, MostSlots);
+}

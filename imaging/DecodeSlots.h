@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Spi.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Hosts of one plug-in that decode files for thumbnails at once, one each
+// (a preview where the plug-in offers one), for a caller that takes their
+// pictures in its own order. The first is the caller's own
+// host, its plug-in already loaded; the others are started once its first
+// picture is taken (or its first file takes long), so that starting them
+// does not delay the first picture, then loaded the first time they are
+// given a file, and wait and time out as the first does. A slot's decode
+// holds its picture until taken, and the slot takes no other file until
+// then: the host writes each picture where it wrote the one before.
+class TDecodeSlots {
+public:
+    // count slots at most (first's alone when its plug-in did not load).
+    TDecodeSlots(TSpi& first, int count);
+    TDecodeSlots(const TDecodeSlots&) = delete;
+    TDecodeSlots& operator=(const TDecodeSlots&) = delete;
+    // Decodes still running are given up.
+    ~TDecodeSlots();
+
+    int Count() const { return static_cast<int>(slots_.size()); }
+    // A slot with no file; -1 when every slot has one.
+    int Idle() const;
+    // Starts decoding the file in the idle slot; false when the slot's host
+    // could not load the plug-in (or its load was given up), which leaves
+    // the slot out from then on.
+    bool Begin(int slot, const std::wstring& path);
+    // The slot's host, whose EndDecode gives the picture once Ended; the
+    // slot is idle again after that.
+    TSpi& Host(int slot) { return *slots_[slot].spi; }
+    bool Ended(int slot);
+    void Taken(int slot);
+    // The slot's file is not wanted: its decode is given up or its picture dropped.
+    void Discard(int slot);
+    // Waits a moment for some slot's decode to end, then asks waiting;
+    // every decode is given up when it says so.
+    void Wait(const TSpi::TWaitingEvent& waiting);
+    void AbandonAll();
+
+    // Slots for a listing on this machine: its processors less one, 1 to 8.
+    static int DefaultCount();
+
+private:
+    struct TSlot {
+        TSpi* spi = nullptr;
+        std::unique_ptr<TSpi> owned; // all but the first
+        bool loaded = false;
+        bool busy = false; // also once left out
+    };
+
+    void StartHosts();
+
+    TSpi& first_;
+    std::vector<TSlot> slots_;
+    bool started_ = false;
+    DWORD firstBegun_ = 0;
+    bool firstTaken_ = false;
+};

@@ -1,0 +1,217 @@
+// A listing whose plug-in files are decoded in several hosts at once.
+#include "DialogAnswerer.h"
+#include "PostedCall.h"
+#include "ScanFixture.h"
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+struct ParallelListing : testing::Test, ScanFixture {
+    // What the user sees of the list: each row's texts and thumbnail middle.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> rows;
+        for (int i = 0; i < window->ListView1->ItemCount(); ++i) {
+            TListItem& item = *window->ListView1->Items(i);
+            char middle[16];
+            std::snprintf(middle, sizeof middle, "%06lx",
+                          ThumbnailPixel(item.ImageIndex(), 48, 48));
+            rows.push_back(item.Caption() + " | " + item.SubItem(3) + " | " + item.SubItem(4) +
+                           " | " + middle);
+        }
+        return rows;
+    }
+
+    bool Idle() const { return !window->sbRead->Down() && window->DriveComboEx1->Enabled(); }
+
+    int Asked(const TestPlugin& plugin, const std::string& prefix) {
+        const std::vector<std::string> log = plugin.Log();
+        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind(prefix, 0) == 0;
+        }));
+    }
+
+    // The processes the plug-in was loaded into since the record had lines.
+    std::vector<DWORD> LoadedIn(const TestPlugin& plugin, std::size_t since) {
+        std::vector<DWORD> processes;
+        const std::vector<std::string> loads = plugin.Loads();
+        for (std::size_t i = since; i < loads.size(); ++i)
+            if (loads[i].rfind("attach ", 0) == 0)
+                processes.push_back(std::stoul(loads[i].substr(7)));
+        return processes;
+    }
+};
+} // namespace
+
+namespace {
+// Fourteen files of six colours, the earlier ones slower, so that later ones
+// are decoded first.
+std::map<std::string, std::string> MixedAnswers(ScanFixture& fixture) {
+    std::map<std::string, std::string> answers{{"filter", "*.png"}, {"width", "96"},
+                                               {"height", "96"}};
+    const char* colours[] = {"ff0000", "00ff00", "0000ff", "ffff00", "00ffff", "ff00ff"};
+    for (int i = 0; i < 14; ++i) {
+        const std::string name = "f" + std::to_string(10 + i) + ".png";
+        fixture.Picture(name, {1});
+        answers["color@" + name] = colours[i % 6];
+        answers["preview-color@" + name] = colours[i % 6];
+        answers["delay@" + name] = std::to_string((14 - i) * 15);
+    }
+    return answers;
+}
+} // namespace
+
+TEST_F(ParallelListing, ShowsWhatAListingOfOneFileAtATimeShows) {
+    // Without previews: files that fault, hang, decline or lie among good ones.
+    // With previews: one whose preview faults, which is then read whole, and
+    // no file's fault; the previews and the pictures look the same.
+    const struct {
+        const char* name;
+        bool previews;
+        std::map<std::string, std::string> answers;
+        int asked; // IsSupported calls in a listing
+    } cases[] = {
+        {"pictures",
+         false,
+         {{"fault@f12.png", "null-write"},
+          {"fault@f13.png", "endless-loop"},
+          {"picture@f15.png", "2"},
+          {"fault@f17.png", "stack-overflow"},
+          {"fault-in@f17.png", "IsSupported"},
+          {"width@f19.png", "40"},
+          {"info-width@f19.png", "40"}},
+         14},
+        {"previews",
+         true,
+         {{"preview", "ok"},
+          {"info-width", "96"},
+          {"info-height", "96"},
+          {"fault@f19.png", "null-write"},
+          {"fault-in@f19.png", "GetPreview"}},
+         15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> serial, box;
+        for (const int hosts : {1, 4}) {
+            SCOPED_TRACE(std::to_string(hosts) + " hosts");
+            // A fresh window, which has asked the plug-in for no preview yet,
+            // and every file read afresh.
+            window.reset();
+            if (!previousDirectory.empty())
+                SetCurrentDirectoryA(previousDirectory.c_str());
+            loaded.clear();
+            std::map<std::string, std::string> answers = MixedAnswers(*this);
+            for (const auto& [key, value] : c.answers)
+                answers[key] = value;
+            if (c.previews)
+                loaded.push_back(std::make_unique<TestPlugin>(TestPlugin::WithPreview{}, plugins,
+                                                              "mixed.spi", answers));
+            else
+                Plugin("mixed.spi", answers);
+            TestPlugin& plugin = *loaded.back();
+            MakeWindow();
+            window->mnuOption_cache_emptyClick(nullptr);
+            window->Spi1->SetTimeout(1500);
+            window->ReadAheadHosts = hosts;
+            ChooseEntry("*.png");
+            DialogAnswerer answer(IDOK, "", 1, c.previews ? 1000 : 30000);
+            Select(pictures);
+            EXPECT_EQ(answer.Wait(), !c.previews);
+            ASSERT_EQ(window->ListView1->ItemCount(), 14);
+            EXPECT_EQ(Asked(plugin, "IsSupported "), c.asked) << "each file read once";
+            if (hosts == 1) {
+                serial = Shown();
+                box = answer.Texts();
+                continue;
+            }
+            EXPECT_EQ(Shown(), serial);
+            EXPECT_EQ(answer.Texts(), box);
+            EXPECT_TRUE(Idle());
+        }
+        if (c.previews)
+            continue;
+        for (const char* marked : {"f12.png: プラグインが異常終了しました", "f13.png: プラグインが応答しません",
+                                   "f17.png: プラグインが異常終了しました"})
+            EXPECT_NE(box.at(0).find(marked), std::string::npos) << box.at(0);
+        EXPECT_EQ(box.at(0).find("f15.png"), std::string::npos) << "a plug-in's no is no fault";
+    }
+}
+
+TEST_F(ParallelListing, TheStopEndsEveryReadInFlightAndListsNothingAfterIt) {
+    TestPlugin& plugin = Plugin("hang.spi", {{"filter", "*.png"}, {"fault", "endless-loop"}});
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
+        Picture(name, {1});
+    MakeWindow();
+    // Longer than the test may take: only the stop can end the decodes.
+    window->Spi1->SetTimeout(600000);
+    window->ReadAheadHosts = 3;
+    ChooseEntry("*.png");
+    const CallWhen threeInFlight([&] { return Asked(plugin, "IsSupported ") == 3; },
+                                 [&] { window->sbStop->Click(); });
+    DialogAnswerer noBox(IDOK, "", 1, 1000);
+    Select(pictures);
+    ASSERT_TRUE(threeInFlight.Called());
+    EXPECT_EQ(window->ListView1->ItemCount(), 0);
+    EXPECT_FALSE(noBox.Wait()) << "a stop is no error";
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(Asked(plugin, "IsSupported "), 3) << "no file read after the stop";
+
+    // The next listing gets fresh hosts.
+    plugin.SetAnswers({{"filter", "*.png"}});
+    window->mnuView_readClick(nullptr);
+    EXPECT_EQ(window->ListView1->ItemCount(), 6);
+}
+
+TEST_F(ParallelListing, AHostKilledFromOutsideMarksOnlyTheFileItWasReading) {
+    TestPlugin& plugin = Plugin("slow.spi", {{"filter", "*.png"},
+                                             {"delay", "200"},
+                                             {"color", "ff0000"},
+                                             {"fault@c.png", "endless-loop"}});
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
+        Picture(name, {1});
+    MakeWindow();
+    window->Spi1->SetTimeout(600000);
+    window->ReadAheadHosts = 4;
+    ChooseEntry("*.png");
+    const std::size_t before = plugin.Loads().size();
+    // The first host reads a and b, the others start once a is taken and
+    // take the files after in turn: c is the second host's.
+    bool killed = false;
+    const CallWhen kill(
+        [&] {
+            return LoadedIn(plugin, before).size() >= 2 &&
+                   Asked(plugin, "IsSupported " + pictures + "\\c.png") == 1;
+        },
+        [&] {
+            const HANDLE host =
+                OpenProcess(PROCESS_TERMINATE, FALSE, LoadedIn(plugin, before).at(1));
+            killed = host && TerminateProcess(host, 9);
+            if (host)
+                CloseHandle(host);
+        });
+    DialogAnswerer answer(IDOK);
+    Select(pictures);
+    ASSERT_TRUE(kill.Called());
+    EXPECT_TRUE(killed);
+    ASSERT_TRUE(answer.Wait());
+    EXPECT_EQ(answer.Texts().size(), 1u);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = answer.Text().find('\n', at)) != std::string::npos;
+         at = end + 1)
+        lines.push_back(answer.Text().substr(at, end - at));
+    lines.push_back(answer.Text().substr(answer.Text().rfind('\n') + 1));
+    EXPECT_EQ(lines.back(), "c.png: プラグインが異常終了しました") << answer.Text();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find(".png") != std::string::npos; }),
+              1)
+        << answer.Text();
+    ASSERT_EQ(window->ListView1->ItemCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        TListItem& item = *window->ListView1->Items(i);
+        EXPECT_EQ(item.SubItem(3), item.Caption() == "c.png" ? "" : "4 * 3") << item.Caption();
+    }
+    EXPECT_TRUE(Idle());
+}
