@@ -11,6 +11,7 @@
 #include "StoreListings.h"
 #include "Timing.h"
 #include <algorithm>
+#include <commctrl.h>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -23,6 +24,8 @@ namespace {
 // Runs of one commit differ by several per cent on a shared machine; five
 // give a median that one slow run does not move.
 const int kRepeats = 5;
+// The listings by number of hosts, fewer for the time they take.
+const int kHostRepeats = 3;
 const double kMB = 1024.0 * 1024.0;
 
 struct Series {
@@ -45,6 +48,55 @@ struct Series {
     }
 };
 
+int Processors() {
+    SYSTEM_INFO system{};
+    GetNativeSystemInfo(&system);
+    return static_cast<int>(system.dwNumberOfProcessors);
+}
+
+// The listing's first thumbnail as the screen shows it, looked at every few
+// milliseconds by a timer that the listing's messages run.
+struct TFirstShown {
+    HWND list = nullptr;
+    double start = 0;
+    double shown = 0;
+
+    static TFirstShown*& Current() {
+        static TFirstShown* current = nullptr;
+        return current;
+    }
+    static void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) noexcept {
+        TFirstShown* first = Current();
+        if (!first || first->shown > 0 || ListView_GetItemCount(first->list) == 0)
+            return;
+        RECT icon{LVIR_ICON, 0, 0, 0};
+        if (!SendMessageA(first->list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon)))
+            return;
+        POINT middle{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+        ClientToScreen(first->list, &middle);
+        HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, middle.x, middle.y);
+        ReleaseDC(nullptr, screen);
+        if (colour != RGB(255, 255, 255) && colour != CLR_INVALID)
+            first->shown = Now();
+    }
+};
+
+// From the read command to the first thumbnail on the screen, nothing kept.
+double FirstShown(TScanDriver& driver) {
+    driver.Window().Thumbnails.Clear();
+    driver.Window().ThumbnailStore.Empty();
+    TFirstShown first;
+    first.list = driver.Window().ListView1->Handle();
+    TFirstShown::Current() = &first;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1, TFirstShown::Look);
+    first.start = Now();
+    driver.Rescan();
+    KillTimer(nullptr, timer);
+    TFirstShown::Current() = nullptr;
+    return first.shown > 0 ? first.shown - first.start : 0;
+}
+
 // The seconds of one listing with the kept thumbnails forgotten, in memory
 // and on disk; with peak,
 // the most memory while it ran goes there too.
@@ -65,14 +117,15 @@ double FreshListing(TScanDriver& driver, const std::function<double()>& list,
 // taken in turns, so that all see the same caches and machine load. With
 // peak, memory is sampled while the listings with nothing kept run.
 Series Measure(TScanDriver& driver, const std::string& folder, int files,
-               const std::function<double()>& baseline, std::size_t* peak = nullptr) {
+               const std::function<double()>& baseline, std::size_t* peak = nullptr,
+               int repeats = kRepeats) {
     Series series;
     series.files = files;
     series.first = driver.Select(folder);
     if (driver.Listed() != files)
         throw std::runtime_error("listed " + std::to_string(driver.Listed()) + " of " +
                                  std::to_string(files) + " files in " + folder);
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
         series.baselines.push_back(baseline());
         series.scans.push_back(FreshListing(driver, [&] { return driver.Rescan(); }, peak));
         series.revisits.push_back(driver.Rescan());
@@ -160,6 +213,10 @@ struct Listings {
     Series photos;     // under the plug-in's own entry
     Series photosAll;  // under the all-types entry
     Series cameras;    // camera-sized photos, under the plug-in's own entry
+    // Under the plug-in's entry with so many hosts decoding at once.
+    std::vector<std::pair<int, Series>> byHosts;
+    std::vector<double> firstShown; // from the selection to the first thumbnail on the screen
+    double oneDecode = 0;           // the median baseline's per photo
     int decoded = 0;
     int camerasDecoded = 0;
     const char* style = "";
@@ -232,6 +289,24 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
                 " bitmaps1000 %.1f, bitmaps10000 %.1f; the list shows %s",
                 Ms(listings.photos.first), Ms(listings.bitmaps100.first),
                 Ms(listings.bitmaps1000.first), Ms(listings.bitmaps10000.first), listings.style);
+
+    if (photos) {
+        report.Blank();
+        report.Line("photos (plug-in) by hosts decoding at once (%d repeats), %d processors:",
+                    kHostRepeats, Processors());
+        for (const auto& hosts : listings.byHosts)
+            report.Line("  %d hosts: listing %9.1f ms (median), baseline %9.1f;"
+                        " ratio min %5.2f, run %5.2f   goal (all) <= 0.30",
+                        hosts.first, Ms(hosts.second.Scan().median),
+                        Ms(hosts.second.Baseline().median),
+                        hosts.second.Scan().min / hosts.second.Baseline().min,
+                        hosts.second.RunRatio());
+        const Summary shown = Summarize(listings.firstShown);
+        report.Line("  selection to the first thumbnail on the screen: min %.1f, median %.1f ms;"
+                    " ÷ one decode (%.1f ms) %.2f, %.2f   goal <= 1.3",
+                    Ms(shown.min), Ms(shown.median), Ms(listings.oneDecode),
+                    shown.min / listings.oneDecode, shown.median / listings.oneDecode);
+    }
 
     report.Blank();
     report.Line("time per file (median)     listing   baseline");
@@ -549,6 +624,16 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
         };
         const int files = static_cast<int>(photos.size());
         listings.photos = Measure(driver, photosFolder, files, decode);
+        listings.oneDecode = listings.photos.Baseline().median / files;
+        const int all = driver.Window().ReadAheadHosts;
+        for (int hosts : {1, 2, 4, all}) {
+            driver.Window().ReadAheadHosts = hosts;
+            listings.byHosts.emplace_back(
+                hosts, Measure(driver, photosFolder, files, decode, nullptr, kHostRepeats));
+        }
+        driver.Window().ReadAheadHosts = all;
+        for (int i = 0; i < kHostRepeats; ++i)
+            listings.firstShown.push_back(FirstShown(driver));
         driver.ChooseAllTypes();
         // The baseline decodes in this process, the listing in the plug-in
         // host: the peak is the listings' alone.
