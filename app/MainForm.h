@@ -30,6 +30,7 @@
 #include <vector>
 
 class TBitmap;
+class TBitmapReadAhead;
 
 extern const char* const VersionText;
 
@@ -223,6 +224,7 @@ private:
                   std::vector<std::unique_ptr<TBitmap>>& spareCells);
     bool TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead, TPictureReader& picture,
                      TSpi::PictureInfo& info, const std::function<void()>& decodeAhead);
+    bool TakeBitmap(TBitmapReadAhead& bitmaps, TPictureReader& picture, TSpi::PictureInfo& info);
     bool TakeHostBack(TDecodeSlots& slots, std::deque<TFileAhead>& ahead);
     static TThumbnailCache::TKey ThumbnailKey(const std::wstring& fullPath,
                                               const WIN32_FIND_DATAW& file,

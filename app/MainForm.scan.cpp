@@ -1,5 +1,6 @@
 // The folder scan: listing a folder's pictures with their thumbnails and texts.
 #include "MainForm.h"
+#include "BitmapReadAhead.h"
 #include "classes/MutedEvent.h"
 #include "classes/ScopeExit.h"
 #include "controls/UpdateBatch.h"
@@ -20,6 +21,8 @@
 namespace {
 // Files in a row on which a plug-in faults before the listing stops asking it.
 const int FaultsBeforeGivingUp = 3;
+// Bitmap files listed ahead of the one being added, read meanwhile.
+const std::size_t BitmapsAhead = 8;
 
 // A listing's count of the files in a row on which its plug-in faulted, and
 // of those it passed over once it gave the plug-in up.
@@ -273,13 +276,19 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     std::unique_ptr<TDecodeSlots> slots;
     if (!pluginFile.empty() && Spi1->PluginLoaded())
         slots = std::make_unique<TDecodeSlots>(*Spi1, ReadAheadHosts);
+    // A bitmap entry's files are read meanwhile on a thread of their own.
+    std::unique_ptr<TBitmapReadAhead> bitmaps;
+    if (mask == BitmapEntry)
+        bitmaps = std::make_unique<TBitmapReadAhead>();
     std::deque<TFileAhead> ahead;
     // Cells for the thumbnails kept from before, used again once added.
     std::vector<std::unique_ptr<TBitmap>> spareCells;
     bool more = true;
     // The files in the listing's order, as many ahead as there are hosts.
     auto listAhead = [&] {
-        const std::size_t wanted = slots ? static_cast<std::size_t>(slots->Count()) + 1 : 1;
+        const std::size_t wanted = slots     ? static_cast<std::size_t>(slots->Count()) + 1
+                                   : bitmaps ? BitmapsAhead
+                                             : 1;
         while (more && ahead.size() < wanted) {
             more = listing.Next(item);
             if (!more)
@@ -295,6 +304,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             next.typeName = typeNames.Of(listing, item.get(), fullPath);
             next.key = ThumbnailKey(fullPath, next.file, reader);
             FindKept(next, cell, spareCells);
+            if (bitmaps && !next.kept)
+                bitmaps->Ask(fullPath);
             ahead.push_back(std::move(next));
         }
     };
@@ -332,8 +343,10 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                 unreadable.Files.push_back(TPictureReader::UnreadableLine(fullPath, PluginNotLoaded));
                 faults.Count(true);
             } else {
-                facts.decoded = slots ? TakeDecoded(*slots, ahead, picture, facts.info, decodeAhead)
-                                      : picture.Read(*Spi1, facts.info, fullPath, mask == BitmapEntry);
+                facts.decoded =
+                    slots     ? TakeDecoded(*slots, ahead, picture, facts.info, decodeAhead)
+                    : bitmaps ? TakeBitmap(*bitmaps, picture, facts.info)
+                              : picture.Read(*Spi1, facts.info, fullPath, mask == BitmapEntry);
                 // The stop command gave the file up while it was read, or
                 // while it waited to be added.
                 if (picture.Fault() == TSpiFault::Abandoned || CancelRequested)
@@ -409,6 +422,17 @@ bool TMainWindow::TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead
     const bool decoded = picture.TakeDecoded(slots.Host(file.slot), info, file.key.path);
     slots.Taken(file.slot);
     return decoded;
+}
+
+// The first file's bitmap as the reading thread found it; the window works
+// meanwhile as between files.
+bool TMainWindow::TakeBitmap(TBitmapReadAhead& bitmaps, TPictureReader& picture,
+                             TSpi::PictureInfo& info) {
+    TBitmapReadAhead::TRead read;
+    // Given up only by the stop command, which ends the listing.
+    if (!bitmaps.Take(read, Spi1->OnWaiting))
+        return false;
+    return picture.TakeBitmapFile(read.data, read.failure, info);
 }
 
 // Should every host have a file after the first, the last of them gives its

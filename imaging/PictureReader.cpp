@@ -46,6 +46,27 @@ bool TPictureReader::Read(TSpi& spi, SusiePictureInfo& info, const std::wstring&
 void TPictureReader::LoadBitmapFile(SusiePictureInfo& info, const std::wstring& path) {
     BitmapFileLayout layout;
     bitmap_.LoadFromFile(path, &layout);
+    TakeBitmapLayout(info, layout);
+}
+
+bool TPictureReader::TakeBitmapFile(const TBitmap::TFileData& data, const std::string& failure,
+                                    SusiePictureInfo& info) {
+    fault_ = TSpiFault::None;
+    reason_ = failure;
+    if (!failure.empty())
+        return false;
+    try {
+        BitmapFileLayout layout;
+        bitmap_.LoadFromFileData(data, &layout);
+        TakeBitmapLayout(info, layout);
+        return true;
+    } catch (const Exception& error) {
+        reason_ = ShortReason(error);
+        return false;
+    }
+}
+
+void TPictureReader::TakeBitmapLayout(SusiePictureInfo& info, const BitmapFileLayout& layout) {
     decoded_.Release();
     wholeWidth_ = wholeHeight_ = 0;
     bitCount_ = layout.BitCount;

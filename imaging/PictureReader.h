@@ -1,11 +1,11 @@
 #pragma once
 
+#include "graphics/Bitmap.h"
 #include "Spi.h"
 #include "SpiPicture.h"
 #include <string>
 
 class Exception;
-class TBitmap;
 class TCanvas;
 struct TRect;
 
@@ -33,6 +33,10 @@ public:
     bool Load(TSpi& spi, SusiePictureInfo& info, const std::wstring& path, bool directly);
     // Load that raises nothing; Reason and Fault tell why it gave no picture.
     bool Read(TSpi& spi, SusiePictureInfo& info, const std::wstring& path, bool directly);
+    // Read's end for a bitmap file read and checked elsewhere (TBitmap::ReadFileData):
+    // its data, or why it could not be read.
+    bool TakeBitmapFile(const TBitmap::TFileData& data, const std::string& failure,
+                        SusiePictureInfo& info);
     // Read's end, for a thumbnail, of a decode begun in spi (TSpi::BeginDecode) that has ended.
     bool TakeDecoded(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
     // Why the last Read gave no picture, short enough for a line of a box
@@ -55,6 +59,8 @@ public:
 
 private:
     void LoadBitmapFile(SusiePictureInfo& info, const std::wstring& path);
+    // The facts of the bitmap file just loaded.
+    void TakeBitmapLayout(SusiePictureInfo& info, const BitmapFileLayout& layout);
     bool Decode(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
     // A thumbnail's picture once its preview was asked for: the preview, or
     // the whole picture decoded now when the preview does not serve.

@@ -251,7 +251,11 @@ TEST_F(Scan, StopDuringTheFirstEntryEndsTheWholeListing) {
     ChooseEntry("");
     PostCall([&] { window->sbStop->Click(); });
     Select(pictures);
-    EXPECT_EQ(window->ListView1->ItemCount(), 1);
+    // The stop comes after the first bitmap is added, or while it is read.
+    ASSERT_LE(window->ListView1->ItemCount(), 1);
+    if (window->ListView1->ItemCount() == 1) {
+        EXPECT_EQ(window->ListView1->Items(0)->Caption(), "a.bmp");
+    }
     // A stop given while nothing is read changes nothing later.
     window->mnuView_cancelClick(nullptr);
     window->mnuView_readClick(nullptr);

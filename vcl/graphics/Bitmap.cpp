@@ -188,15 +188,23 @@ void TBitmap::LoadFromFile(const std::string& path) {
 }
 
 void TBitmap::LoadFromFile(const std::wstring& path, BitmapFileLayout* checked) {
-    const std::vector<unsigned char> data = ReadBitmapFile(path);
-    BitmapFileLayout layout;
-    const BitmapFileError error = CheckBitmapFile(data.data(), data.size(), layout);
-    if (error != BitmapFileError::None)
-        RaiseInvalidBitmap(BitmapFileErrorText(error));
-    if (!LoadFromDib(data.data(), layout, &data[layout.PixelOffset]))
+    LoadFromFileData(ReadFileData(path), checked);
+}
+
+TBitmap::TFileData TBitmap::ReadFileData(const std::wstring& path) {
+    TFileData file;
+    file.bytes = ReadBitmapFile(path);
+    file.error = CheckBitmapFile(file.bytes.data(), file.bytes.size(), file.layout);
+    return file;
+}
+
+void TBitmap::LoadFromFileData(const TFileData& file, BitmapFileLayout* checked) {
+    if (file.error != BitmapFileError::None)
+        RaiseInvalidBitmap(BitmapFileErrorText(file.error));
+    if (!LoadFromDib(file.bytes.data(), file.layout, &file.bytes[file.layout.PixelOffset]))
         RaiseInvalidBitmap("画素データを読めません");
     if (checked)
-        *checked = layout;
+        *checked = file.layout;
 }
 
 bool TBitmap::LoadFromDib(const unsigned char* info, const BitmapFileLayout& layout,

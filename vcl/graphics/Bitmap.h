@@ -8,7 +8,7 @@
 #include <vector>
 #include <windows.h>
 
-struct BitmapFileLayout;
+#include "graphics/BitmapFileFormat.h"
 
 // How a bitmap keeps its pixels. pfDevice: it has none, a side being 0.
 // pf15bit is 16 bits of 5-5-5.
@@ -64,6 +64,15 @@ public:
     // The file's layout, as its check found it, goes to layout when given.
     void LoadFromFile(const std::wstring& path, BitmapFileLayout* layout = nullptr);
     void LoadFromFile(const std::string& path);
+    // LoadFromFile in two steps: the file read and checked, which any thread
+    // may do (it raises EFOpenError or a read error), then taken by the bitmap.
+    struct TFileData {
+        std::vector<unsigned char> bytes;
+        BitmapFileLayout layout;
+        BitmapFileError error = BitmapFileError::None;
+    };
+    static TFileData ReadFileData(const std::wstring& path);
+    void LoadFromFileData(const TFileData& file, BitmapFileLayout* layout = nullptr);
     // Takes a checked picture (CheckBitmapFile or CheckBitmapInfo; offsets
     // count from info, pixels are the rows), depth and palette as
     // LoadFromFile keeps them. False, the picture as it was, when GDI cannot
