@@ -220,6 +220,7 @@ private:
         std::unique_ptr<TBitmap> kept; // its thumbnail kept from before, if it was
         int slot = -1;                 // the host that decodes it, if one does
     };
+    TDecodeSlots& ReadAheadSlots(const TThumbnailCache::TKey& reader);
     void FindKept(TFileAhead& file, const TBitmap& cell,
                   std::vector<std::unique_ptr<TBitmap>>& spareCells);
     bool TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead, TPictureReader& picture,
@@ -286,6 +287,9 @@ private:
     std::function<void()> ShowHeldRows;
     // The files of the rows, by name, as they stood when they were listed.
     std::map<std::wstring, TListedFile> listedFiles_;
+    // The hosts that read ahead, and the plug-in they have loaded.
+    std::unique_ptr<TDecodeSlots> readAhead_;
+    TThumbnailCache::TKey readAheadReader_;
     TFolderSync* sync_ = nullptr;
     bool changedWhileReading_ = false;
     TFolderWatcher filesWatch_{FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |

@@ -17,6 +17,7 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <tuple>
 
 namespace {
 // Files in a row on which a plug-in faults before the listing stops asking it.
@@ -273,9 +274,13 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     const TThumbnailCache::TKey reader = ReaderKey(mask, pluginFile);
     // The files after the one being added are decoded meanwhile, one in each
     // host; their rows still come in the listing's order.
-    std::unique_ptr<TDecodeSlots> slots;
-    if (!pluginFile.empty() && Spi1->PluginLoaded())
-        slots = std::make_unique<TDecodeSlots>(*Spi1, ReadAheadHosts);
+    TDecodeSlots* const slots =
+        !pluginFile.empty() && Spi1->PluginLoaded() ? &ReadAheadSlots(reader) : nullptr;
+    // Decodes still running are given up; the hosts stay for the next listing.
+    const TScopeExit endReads([slots] {
+        if (slots)
+            slots->AbandonAll();
+    });
     // A bitmap entry's files are read meanwhile on a thread of their own.
     std::unique_ptr<TBitmapReadAhead> bitmaps;
     if (mask == BitmapEntry)
@@ -383,6 +388,23 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             TextToWide(std::string(Spi1->PluginLoaded() ? " は続けて異常終了したため" : " を読み込めないため") +
                        "、残りの " + IntToStr(static_cast<long long>(faults.NotAsked())) +
                        " 件のファイルを読み込みませんでした。"));
+}
+
+// The hosts that read ahead for the plug-in, kept from the listing before
+// when it used the same plug-in file (name, size and time) and host count.
+TDecodeSlots& TMainWindow::ReadAheadSlots(const TThumbnailCache::TKey& reader) {
+    const auto plugin = [](const TThumbnailCache::TKey& key) {
+        return std::tie(key.plugin, key.pluginSize, key.pluginWritten);
+    };
+    if (readAhead_ && plugin(readAheadReader_) == plugin(reader) &&
+        readAhead_->Count() == std::max(ReadAheadHosts, 1)) {
+        readAhead_->BeginListing();
+        return *readAhead_;
+    }
+    readAhead_.reset();
+    readAhead_ = std::make_unique<TDecodeSlots>(*Spi1, ReadAheadHosts);
+    readAheadReader_ = reader;
+    return *readAhead_;
 }
 
 // The file's thumbnail and facts when they were kept from before, in a cell

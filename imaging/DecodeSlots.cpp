@@ -32,7 +32,17 @@ TDecodeSlots::~TDecodeSlots() {
     AbandonAll();
 }
 
-int TDecodeSlots::Idle() const {
+void TDecodeSlots::BeginListing() {
+    firstBegun_ = 0;
+    for (TSlot& slot : slots_)
+        slot.busy = false;
+}
+
+int TDecodeSlots::Idle() {
+    // After the first picture is taken and added, so that starting them
+    // does not delay it.
+    if (!started_ && firstTaken_)
+        StartHosts();
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (!slots_[i].busy && (i == 0 || started_))
             return static_cast<int>(i);
@@ -63,8 +73,6 @@ bool TDecodeSlots::Begin(int slot, const std::wstring& path) {
 void TDecodeSlots::Taken(int slot) {
     slots_[slot].busy = false;
     firstTaken_ = true;
-    if (!started_)
-        StartHosts();
 }
 
 void TDecodeSlots::Discard(int slot) {

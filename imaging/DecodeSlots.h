@@ -12,9 +12,10 @@
 // host, its plug-in already loaded; the others are started once its first
 // picture is taken (or its first file takes long), so that starting them
 // does not delay the first picture, then loaded the first time they are
-// given a file, and wait and time out as the first does. A slot's decode
-// holds its picture until taken, and the slot takes no other file until
-// then: the host writes each picture where it wrote the one before.
+// given a file, and wait and time out as the first does; they stay for the
+// listings after, the plug-in loaded. A slot's decode holds its picture
+// until taken, and the slot takes no other file until then: the host
+// writes each picture where it wrote the one before.
 class TDecodeSlots {
 public:
     // count slots at most (first's alone when its plug-in did not load).
@@ -25,8 +26,11 @@ public:
     ~TDecodeSlots();
 
     int Count() const { return static_cast<int>(slots_.size()); }
+    // Every slot idle, for a listing that follows another: the first's host
+    // is the caller's again, the others' stay as they were.
+    void BeginListing();
     // A slot with no file; -1 when every slot has one.
-    int Idle() const;
+    int Idle();
     // Starts decoding the file in the idle slot; false when the slot's host
     // could not load the plug-in (or its load was given up), which leaves
     // the slot out from then on.

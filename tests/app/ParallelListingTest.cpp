@@ -215,3 +215,24 @@ TEST_F(ParallelListing, AHostKilledFromOutsideMarksOnlyTheFileItWasReading) {
     }
     EXPECT_TRUE(Idle());
 }
+
+TEST_F(ParallelListing, AListingAfterAnotherOfThePluginReadsInTheHostsItLeftLoaded) {
+    TestPlugin& plugin = Plugin("slow.spi", {{"filter", "*.png"}, {"delay", "50"}});
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png"})
+        Picture(name, {1});
+    MakeWindow();
+    window->ReadAheadHosts = 4;
+    ChooseEntry("*.png");
+    const std::size_t before = plugin.Loads().size();
+    Select(pictures);
+    ASSERT_EQ(window->ListView1->ItemCount(), 7);
+    EXPECT_EQ(LoadedIn(plugin, before).size(), 4u) << "one host for each slot";
+    window->Thumbnails.Clear();
+    ASSERT_TRUE(window->ThumbnailStore.Empty());
+    const std::size_t afterFirst = plugin.Loads().size();
+    window->mnuView_readClick(nullptr);
+    ASSERT_EQ(window->ListView1->ItemCount(), 7);
+    // The listing's own host is loaded afresh, as for every listing.
+    EXPECT_EQ(LoadedIn(plugin, afterFirst).size(), 1u);
+    EXPECT_EQ(Asked(plugin, "IsSupported "), 14);
+}
