@@ -1,5 +1,6 @@
 #include "DecodeSlots.h"
 #include <algorithm>
+#include <chrono>
 
 namespace {
 // How long a wait lasts before the caller is asked again, as a host's own.
@@ -24,7 +25,8 @@ void TDecodeSlots::StartHosts() {
         slots_[i].spi->SetTimeout(first_.Timeout());
         slots_[i].spi->OnWaiting = first_.OnWaiting;
         slots_[i].spi->SharePreviewRefusals(first_);
-        slots_[i].spi->StartHost();
+        // Started on threads of their own: the window goes on meanwhile.
+        slots_[i].starting = std::async(std::launch::async, TSpiHostProcess::StartNew);
     }
 }
 
@@ -44,9 +46,22 @@ int TDecodeSlots::Idle() {
     if (!started_ && firstTaken_)
         StartHosts();
     for (std::size_t i = 0; i < slots_.size(); ++i)
-        if (!slots_[i].busy && (i == 0 || started_))
+        if (!slots_[i].busy && (i == 0 || (started_ && HostUp(slots_[i]))))
             return static_cast<int>(i);
     return -1;
+}
+
+bool TDecodeSlots::HostUp(TSlot& slot) {
+    if (!slot.starting.valid())
+        return true;
+    if (slot.starting.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    try {
+        slot.spi->AdoptHost(slot.starting.get());
+    } catch (...) {
+        // LoadSpi starts a host of its own.
+    }
+    return true;
 }
 
 bool TDecodeSlots::Begin(int slot, const std::wstring& path) {

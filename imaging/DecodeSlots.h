@@ -2,6 +2,7 @@
 
 #include "Spi.h"
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,11 @@ private:
         std::unique_ptr<TSpi> owned; // all but the first
         bool loaded = false;
         bool busy = false; // also once left out
+        std::future<std::unique_ptr<TSpiHostProcess>> starting; // its host, until taken
     };
+
+    // Whether the slot's host has come up (taken by its TSpi then).
+    static bool HostUp(TSlot& slot);
 
     void StartHosts();
 

@@ -37,6 +37,9 @@ public:
     // Starts the host ahead of a LoadSpi to come, so that its start overlaps
     // other work; FreeSpi ends it, loaded or not.
     bool StartHost();
+    // Takes a host started elsewhere (TSpiHostProcess::StartNew) in place of
+    // StartHost; null leaves LoadSpi to start one.
+    void AdoptHost(std::unique_ptr<TSpiHostProcess> host) { FHost = std::move(host); }
     bool PluginLoaded() const { return (FLoaded & SpiModuleLoaded) != 0; }
     // The plug-in's file name as LoadSpi was given it last.
     const std::string& FileName() const { return FFileName; }

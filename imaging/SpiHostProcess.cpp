@@ -81,7 +81,7 @@ std::wstring TSpiHostProcess::ProgramPath() {
 std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Start() {
     std::unique_ptr<TSpiHostProcess> host = std::move(Spare());
     if (!host || !host->Running())
-        host = Launched();
+        host = StartNew();
     StartSpareWhenIdle();
     return host;
 }
@@ -103,13 +103,13 @@ void CALLBACK TSpiHostProcess::SpareTimer(HWND, UINT, UINT_PTR id, DWORD) noexce
     spareTimer_ = 0;
     try {
         if (!Spare() || !Spare()->Running())
-            Spare() = Launched();
+            Spare() = StartNew();
     } catch (...) {
         // Without a host ahead the next start launches its own.
     }
 }
 
-std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Launched() {
+std::unique_ptr<TSpiHostProcess> TSpiHostProcess::StartNew() {
     std::unique_ptr<TSpiHostProcess> host(new TSpiHostProcess());
     if (!host->Launch())
         return nullptr;

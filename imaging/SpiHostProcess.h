@@ -37,6 +37,9 @@ public:
     // start takes one started ahead, and has the next started once the
     // thread's messages are done.
     static std::unique_ptr<TSpiHostProcess> Start();
+    // A host of its own, not the one started ahead: any thread may start
+    // one, so that a thread starting several need not wait for them.
+    static std::unique_ptr<TSpiHostProcess> StartNew();
     // The host program's full path: beside this program.
     static std::wstring ProgramPath();
     TSpiHostProcess(const TSpiHostProcess&) = delete;
@@ -80,7 +83,6 @@ public:
 
 private:
     TSpiHostProcess() = default;
-    static std::unique_ptr<TSpiHostProcess> Launched();
     // The host started ahead, idle until a Start takes it; it ends with the program.
     static std::unique_ptr<TSpiHostProcess>& Spare();
     static void StartSpareWhenIdle();
