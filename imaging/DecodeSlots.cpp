@@ -19,15 +19,22 @@ TDecodeSlots::TDecodeSlots(TSpi& first, int count) : first_(first) {
 // The others' hosts come up while the first decodes, each in a process of its own.
 void TDecodeSlots::StartHosts() {
     started_ = true;
-    for (std::size_t i = 1; i < slots_.size(); ++i) {
-        slots_[i].owned = std::make_unique<TSpi>(nullptr);
-        slots_[i].spi = slots_[i].owned.get();
-        slots_[i].spi->SetTimeout(first_.Timeout());
-        slots_[i].spi->OnWaiting = first_.OnWaiting;
-        slots_[i].spi->SharePreviewRefusals(first_);
-        // Started on threads of their own: the window goes on meanwhile.
-        slots_[i].starting = std::async(std::launch::async, TSpiHostProcess::StartNew);
-    }
+    // On threads of their own: the window goes on meanwhile.
+    for (std::size_t i = 1; i < slots_.size(); ++i)
+        slots_[i].starting =
+            std::async(std::launch::async, StartLoaded, first_.FileName(), first_.Timeout());
+}
+
+// A host of its own with the plug-in loaded, for a slot; waits without
+// messages, on a thread of its own. Without a host LoadSpi is left to the
+// slot's first file, which starts one as usual.
+std::unique_ptr<TSpi> TDecodeSlots::StartLoaded(const std::string& plugin, DWORD timeout) {
+    auto spi = std::make_unique<TSpi>(nullptr);
+    spi->SetTimeout(timeout);
+    spi->AdoptHost(TSpiHostProcess::StartNew());
+    if (spi->HasHost())
+        spi->LoadSpi(plugin);
+    return spi;
 }
 
 TDecodeSlots::~TDecodeSlots() {
@@ -57,10 +64,17 @@ bool TDecodeSlots::HostUp(TSlot& slot) {
     if (slot.starting.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
     try {
-        slot.spi->AdoptHost(slot.starting.get());
+        slot.owned = slot.starting.get();
     } catch (...) {
-        // LoadSpi starts a host of its own.
+        // A slot's first file loads the plug-in, as after a fault.
     }
+    if (!slot.owned)
+        slot.owned = std::make_unique<TSpi>(nullptr);
+    slot.spi = slot.owned.get();
+    slot.spi->SetTimeout(first_.Timeout());
+    slot.spi->OnWaiting = first_.OnWaiting;
+    slot.spi->SharePreviewRefusals(first_);
+    slot.loaded = slot.spi->PluginLoaded();
     return true;
 }
 

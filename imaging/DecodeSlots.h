@@ -57,11 +57,12 @@ private:
         std::unique_ptr<TSpi> owned; // all but the first
         bool loaded = false;
         bool busy = false; // also once left out
-        std::future<std::unique_ptr<TSpiHostProcess>> starting; // its host, until taken
+        std::future<std::unique_ptr<TSpi>> starting; // its host, until taken
     };
 
-    // Whether the slot's host has come up (taken by its TSpi then).
-    static bool HostUp(TSlot& slot);
+    static std::unique_ptr<TSpi> StartLoaded(const std::string& plugin, DWORD timeout);
+    // Whether the slot's host has come up, taking it then.
+    bool HostUp(TSlot& slot);
 
     void StartHosts();
 

@@ -40,6 +40,7 @@ public:
     // Takes a host started elsewhere (TSpiHostProcess::StartNew) in place of
     // StartHost; null leaves LoadSpi to start one.
     void AdoptHost(std::unique_ptr<TSpiHostProcess> host) { FHost = std::move(host); }
+    bool HasHost() const { return FHost != nullptr; }
     bool PluginLoaded() const { return (FLoaded & SpiModuleLoaded) != 0; }
     // The plug-in's file name as LoadSpi was given it last.
     const std::string& FileName() const { return FFileName; }
