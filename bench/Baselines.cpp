@@ -159,9 +159,12 @@ PluginPass DecodeAll(const std::string& pluginPath, const std::vector<std::strin
             return pass;
         for (const std::string& path : files) {
             HLOCAL info = nullptr, pixels = nullptr;
-            if (plugin.Decode(path, info, pixels) == SPI_SUCCESS)
-                ++pass.decoded;
+            const bool decoded = plugin.Decode(path, info, pixels) == SPI_SUCCESS;
             const TPictureBlocks freed(info, pixels);
+            if (decoded) {
+                ++pass.decoded;
+                pass.pictureBytes += freed.InfoSize() + freed.PixelSize();
+            }
         }
     }
     pass.seconds = Now() - start;

@@ -55,6 +55,7 @@ PreviewDifference ComparePreviews(TMainWindow& window, const std::string& plugin
 struct PluginPass {
     double seconds = 0;
     int decoded = 0;
+    std::size_t pictureBytes = 0; // of the pictures decoded, in all
 };
 
 // The least a listing of photos can cost: the plug-in loaded once, then one

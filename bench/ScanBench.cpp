@@ -158,6 +158,9 @@ struct Memory {
     std::size_t peak = 0; // the most while listing with no thumbnails kept
     int thumbnails = 0;
     std::size_t imageListBytes = 0;
+    // What the hosts' pictures may hold at once: a picture of the mean size
+    // for each host.
+    std::size_t inFlight = 0;
 };
 
 double MB(std::size_t bytes) {
@@ -168,12 +171,16 @@ void ReportMemory(TReport& report, const char* listing, const Memory& memory) {
     // 96 x 96 at 24 bits, rows rounded up to whole DWORDs.
     const int rowBytes = (96 * 3 + 3) / 4 * 4;
     const double thumbnails = memory.thumbnails * static_cast<double>(rowBytes) * 96;
-    const double least = static_cast<double>(memory.before) + thumbnails;
+    const double least = static_cast<double>(memory.before + memory.inFlight) + thumbnails;
     report.Line("  %-24s after %8.1f MB (%.2f)   peak %8.1f MB (%.2f)   thumbnails %d = %.1f MB"
                 " (the image list's bitmap %.1f MB)",
                 listing, MB(memory.after), static_cast<double>(memory.after) / least,
                 MB(memory.peak), static_cast<double>(memory.peak) / least, memory.thumbnails,
                 thumbnails / kMB, MB(memory.imageListBytes));
+    if (memory.inFlight)
+        report.Line("  %-24s pictures in flight: %.1f MB (goal: peak <= 1.30 of the window,"
+                    " the thumbnails and these)",
+                    "", MB(memory.inFlight));
 }
 
 Memory MemoryNow(TScanDriver& driver, std::size_t before, std::size_t peak) {
@@ -223,6 +230,10 @@ struct Listings {
     PrivateMemory shown;
     Memory afterBitmaps;
     Memory afterPhotos;
+    // The photos listed under the plug-in's entry first of all, before this
+    // process has decoded or listed anything else.
+    Memory photosFirst;
+    std::size_t pictureBytes = 0; // the photos' decoded pictures, in all
     WritingCost writingBitmaps;
     WritingCost writingPhotos;
     RestartRun restartPhotos;
@@ -355,6 +366,8 @@ void ReportListings(TReport& report, const Listings& listings, const std::string
     ReportMemory(report, "10000 bitmaps", listings.afterBitmaps);
     if (photos)
         ReportMemory(report, "the photos (all types)", listings.afterPhotos);
+    if (listings.photosFirst.thumbnails > 0)
+        ReportMemory(report, "the photos, listed first", listings.photosFirst);
 }
 
 void ReportPieces(TReport& report, const Series& photos, const PieceTimes& pieces) {
@@ -570,6 +583,18 @@ void ReportBurst(TReport& report, TScanDriver& driver, const std::string& folder
                 Summarize(ratios).median);
 }
 
+// Memory of a listing of the photos before anything else: the baselines,
+// which decode in this process, and the large listings would leave theirs.
+void MeasurePhotosFirst(TScanDriver& driver, const std::string& photosFolder,
+                        const std::string& pluginName, Listings& listings) {
+    if (!driver.ChooseEntry(pluginName))
+        throw std::runtime_error("no filter entry for " + pluginName);
+    driver.Select(photosFolder);
+    std::size_t peak = 0;
+    FreshListing(driver, [&] { return driver.Rescan(); }, &peak);
+    listings.photosFirst = MemoryNow(driver, listings.shown.bytes, peak);
+}
+
 int Run(const std::string& data, const std::string& plugin, const std::string& results,
         const std::vector<std::string>& notes) {
     TReport report;
@@ -606,6 +631,8 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
     TScanDriver driver(start);
     Listings listings;
     listings.shown = PrivateBytes();
+    if (!photos.empty())
+        MeasurePhotosFirst(driver, photosFolder, pluginName, listings);
     if (!driver.ChooseEntry(""))
         throw std::runtime_error("no *.BMP entry in the filter list");
     listings.bitmaps100 = Measure(driver, bitmaps100, static_cast<int>(small.size()),
@@ -620,11 +647,15 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
         const auto decode = [&] {
             const PluginPass pass = DecodeAll(pluginCopy, photos);
             listings.decoded = pass.decoded;
+            listings.pictureBytes = pass.pictureBytes;
             return pass.seconds;
         };
         const int files = static_cast<int>(photos.size());
         listings.photos = Measure(driver, photosFolder, files, decode);
         listings.oneDecode = listings.photos.Baseline().median / files;
+        if (listings.decoded > 0)
+            listings.photosFirst.inFlight = static_cast<std::size_t>(
+                driver.Window().ReadAheadHosts) * (listings.pictureBytes / listings.decoded);
         const int all = driver.Window().ReadAheadHosts;
         for (int hosts : {1, 2, 4, all}) {
             driver.Window().ReadAheadHosts = hosts;
