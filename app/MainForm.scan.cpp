@@ -291,6 +291,9 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     bool more = true;
     // The files in the listing's order, as many ahead as there are hosts.
     auto listAhead = [&] {
+        // Bitmaps a few at a time: an ask may wake the reading thread.
+        if (bitmaps && ahead.size() > BitmapsAhead / 2)
+            return;
         const std::size_t wanted = slots     ? static_cast<std::size_t>(slots->Count()) + 1
                                    : bitmaps ? BitmapsAhead
                                              : 1;

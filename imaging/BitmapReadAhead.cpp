@@ -21,7 +21,11 @@ struct TBitmapReadAhead::TShared {
     std::deque<TRead> read;
     std::size_t bytesRead = 0;
     bool stopped = false;
-    // Set whenever a file is read, for the taker's wait with messages.
+    // Who waits for the other: each is woken only then, every wake costing
+    // Wine's server a round trip.
+    bool workerWaits = false;
+    bool takerWaits = false;
+    // Set when a file is read while the taker waits, for its wait with messages.
     std::unique_ptr<void, TEventCloser> readEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
 };
 
@@ -38,16 +42,22 @@ TBitmapReadAhead::~TBitmapReadAhead() {
 }
 
 void TBitmapReadAhead::Ask(const std::wstring& path) {
-    {
-        const std::lock_guard<std::mutex> hold(shared_->lock);
-        shared_->asked.push_back(path);
-    }
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->asked.push_back(path);
+    WakeWorker();
+}
+
+void TBitmapReadAhead::WakeWorker() {
+    if (!shared_->workerWaits)
+        return;
+    shared_->workerWaits = false;
     shared_->changed.notify_all();
 }
 
 bool TBitmapReadAhead::Ready() const {
     const std::lock_guard<std::mutex> hold(shared_->lock);
-    return !shared_->read.empty();
+    shared_->takerWaits = shared_->read.empty();
+    return !shared_->takerWaits;
 }
 
 bool TBitmapReadAhead::Take(TRead& read, const TWaitingEvent& waiting) {
@@ -65,13 +75,11 @@ bool TBitmapReadAhead::Take(TRead& read, const TWaitingEvent& waiting) {
         if (abandon)
             return false;
     }
-    {
-        const std::lock_guard<std::mutex> hold(shared_->lock);
-        read = std::move(shared_->read.front());
-        shared_->read.pop_front();
-        shared_->bytesRead -= read.data.bytes.size();
-    }
-    shared_->changed.notify_all();
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    read = std::move(shared_->read.front());
+    shared_->read.pop_front();
+    shared_->bytesRead -= read.data.bytes.size();
+    WakeWorker();
     return true;
 }
 
@@ -79,9 +87,11 @@ void TBitmapReadAhead::Work(const std::shared_ptr<TShared>& shared) noexcept {
     std::unique_lock<std::mutex> hold(shared->lock);
     for (;;) {
         shared->changed.wait(hold, [&] {
-            return shared->stopped ||
-                   (!shared->asked.empty() &&
-                    (shared->read.empty() || shared->bytesRead < MostBytesAhead));
+            shared->workerWaits =
+                !shared->stopped &&
+                (shared->asked.empty() ||
+                 (!shared->read.empty() && shared->bytesRead >= MostBytesAhead));
+            return !shared->workerWaits;
         });
         if (shared->stopped)
             return;
@@ -101,6 +111,9 @@ void TBitmapReadAhead::Work(const std::shared_ptr<TShared>& shared) noexcept {
         hold.lock();
         shared->bytesRead += file.data.bytes.size();
         shared->read.push_back(std::move(file));
-        SetEvent(shared->readEvent.get());
+        if (shared->takerWaits) {
+            shared->takerWaits = false;
+            SetEvent(shared->readEvent.get());
+        }
     }
 }

@@ -41,7 +41,11 @@ public:
 private:
     struct TShared;
     static void Work(const std::shared_ptr<TShared>& shared) noexcept;
+    // Whether a file read waits to be taken; if not, the thread is to say
+    // when one is.
     bool Ready() const;
+    // With the lock held.
+    void WakeWorker();
 
     std::shared_ptr<TShared> shared_;
 };
