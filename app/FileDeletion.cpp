@@ -1,4 +1,5 @@
 #include "FileDeletion.h"
+#include "sysutils/SysUtils.h"
 #include <shellapi.h>
 
 std::wstring ShellPathList(const std::vector<std::wstring>& paths) {
@@ -27,7 +28,7 @@ bool MoveToRecycleBin(HWND owner, const std::vector<std::wstring>& paths) {
 }
 
 bool FileGone(const std::wstring& path) {
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(LongPathForm(path).c_str()) != INVALID_FILE_ATTRIBUTES)
         return false;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;

@@ -9,10 +9,15 @@ namespace {
 // A plug-in is given a file whose path has no exact ANSI form in memory; a
 // plug-in that cannot read from memory leaves it unreadable, and says nothing.
 const char* const NotReadFromMemory = "名前が Shift-JIS で表せず、プラグインがメモリから読めません";
+// The same for a path too long for the plug-ins' buffers.
+const char* const LongNotReadFromMemory = "パスが長すぎてプラグインに渡せず、プラグインがメモリから読めません";
 
-bool GivenInMemory(const std::wstring& path) {
+// Why a file given in memory was not read; empty for a file given by its name.
+std::string InMemoryReason(const std::wstring& path) {
     std::string ansi;
-    return !ExactAnsi(path, ansi);
+    if (ExactShortAnsi(path, ansi))
+        return "";
+    return ExactAnsi(path, ansi) ? LongNotReadFromMemory : NotReadFromMemory;
 }
 } // namespace
 
@@ -195,6 +200,6 @@ std::string TPictureReader::NotDecodedReason(TSpiFault fault, const std::wstring
     case TSpiFault::Abandoned:
         return "";
     default:
-        return GivenInMemory(path) ? NotReadFromMemory : "";
+        return InMemoryReason(path);
     }
 }

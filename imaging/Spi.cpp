@@ -247,11 +247,12 @@ bool TSpi::RequestInput(TSpiHostProcess& host, TSpiCall call, const char* buf, l
 }
 
 bool TSpi::RequestFile(TSpiHostProcess& host, TSpiCall call, const std::wstring& fileName) {
-    // By its ANSI path when that names exactly this file; else in memory,
-    // under a name no file can have ("|" is never part of one) that keeps the
-    // extension plug-ins look at, so that a plug-in that opens it reads no other file.
+    // By its ANSI path when that names exactly this file and fits the
+    // plug-ins' buffers of MAX_PATH; else in memory, under a name no file can
+    // have ("|" is never part of one) that keeps the extension plug-ins look
+    // at, so that a plug-in that opens it reads no other file.
     std::string name;
-    const bool onDisk = ExactAnsi(fileName, name);
+    const bool onDisk = ExactShortAnsi(fileName, name);
     if (!onDisk) {
         const std::size_t dot = fileName.find_last_of(L'.');
         std::string extension;
@@ -261,12 +262,14 @@ bool TSpi::RequestFile(TSpiHostProcess& host, TSpiCall call, const std::wstring&
         name = "|" + extension;
     }
     host.NewRequest(call).Flag = onDisk ? SPI_INPUT_FILE : SPI_INPUT_MEMORY;
-    const std::size_t fileNameBytes = (fileName.size() + 1) * sizeof(wchar_t);
+    // The host opens the file by its wide path, of any length.
+    const std::wstring opened = LongPathForm(fileName);
+    const std::size_t fileNameBytes = (opened.size() + 1) * sizeof(wchar_t);
     const std::size_t nameBytes = name.size() + 1;
     unsigned char* data = host.RequestData(fileNameBytes, nameBytes);
     if (!data)
         return false;
-    CopyInto(data, fileName.c_str(), fileNameBytes);
+    CopyInto(data, opened.c_str(), fileNameBytes);
     CopyInto(data + fileNameBytes, name.c_str(), nameBytes);
     return true;
 }

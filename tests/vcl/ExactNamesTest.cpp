@@ -61,3 +61,47 @@ TEST(ExactNames, AnAnsiFormIsExactInTheSystemsCodePage) {
             EXPECT_EQ(ansi, "untouched");
     }
 }
+
+// Plug-ins keep a name in a buffer of MAX_PATH bytes: a longer ANSI form
+// would overrun it, so none is given.
+TEST(ExactNames, AnAnsiPathForPluginsFitsTheirBuffers) {
+    const bool shiftJis = GetACP() == 932;
+    const struct {
+        std::wstring wide;
+        bool fits;
+    } cases[] = {
+        {L"C:\\" + std::wstring(MAX_PATH - 4, L'a'), true},
+        {L"C:\\" + std::wstring(MAX_PATH - 3, L'a'), false},
+        // Counted in bytes: two a character in Shift-JIS.
+        {L"C:\\" + std::wstring(128, L'\u65e5'), shiftJis},
+        {L"C:\\" + std::wstring(129, L'\u65e5'), false},
+        {L"C:\\caf\u00e9.bmp", !shiftJis},
+    };
+    for (const auto& c : cases) {
+        std::string ansi;
+        EXPECT_EQ(ExactShortAnsi(c.wide, ansi), c.fits) << c.wide.size() << " characters";
+        if (c.fits) {
+            EXPECT_EQ(AnsiToWide(ansi), c.wide);
+        }
+    }
+}
+
+// From a folder's limit on, a path goes to the file functions in its long form.
+TEST(ExactNames, PathsFromAFoldersLimitOnTakeTheirLongForm) {
+    const std::wstring shorter = L"C:\\" + std::wstring(MAX_PATH - 16, L'a');
+    const std::wstring longer = shorter + L"b";
+    const std::wstring unc = L"\\\\server\\share\\" + std::wstring(MAX_PATH, L'a');
+    const struct {
+        std::wstring path;
+        std::wstring form;
+    } cases[] = {
+        {L"C:\\pictures\\a.bmp", L"C:\\pictures\\a.bmp"},
+        {shorter, shorter},
+        {longer, L"\\\\?\\" + longer},
+        {unc, L"\\\\?\\UNC\\server\\share\\" + std::wstring(MAX_PATH, L'a')},
+        {L"\\\\?\\" + longer, L"\\\\?\\" + longer},
+    };
+    ASSERT_EQ(shorter.size(), static_cast<size_t>(MAX_PATH - 13));
+    for (const auto& c : cases)
+        EXPECT_EQ(LongPathForm(c.path), c.form) << c.path.size() << " characters";
+}

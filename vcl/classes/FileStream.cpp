@@ -13,7 +13,7 @@ HANDLE OpenShared(const std::wstring& path, TFileMode mode) {
         access = GENERIC_READ;
         break;
     }
-    const HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const HANDLE handle = CreateFileW(LongPathForm(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw EFOpenError("ファイル \"" + WideToText(path) + "\" を開けません。" +

@@ -1,6 +1,7 @@
 #include "filectrl/FolderWatcher.h"
 #include "classes/HandleException.h"
 #include "sysutils/Exceptions.h"
+#include "sysutils/SysUtils.h"
 
 namespace {
 const UINT WM_FOLDERCHANGED = WM_APP + 0x200;
@@ -47,7 +48,7 @@ void TFolderWatcher::Watch(const std::vector<std::wstring>& folders) {
     for (const std::wstring& folder : folders) {
         if (changes_.size() + 1 >= MAXIMUM_WAIT_OBJECTS)
             break;
-        HANDLE change = FindFirstChangeNotificationW(folder.c_str(), FALSE, filter_);
+        HANDLE change = FindFirstChangeNotificationW(LongPathForm(folder).c_str(), FALSE, filter_);
         if (change == INVALID_HANDLE_VALUE)
             continue;
         folders_.push_back(folder);

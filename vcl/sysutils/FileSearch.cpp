@@ -1,7 +1,8 @@
 #include "sysutils/FileSearch.h"
+#include "sysutils/SysUtils.h"
 
 TFileSearch::TFileSearch(const std::wstring& pattern) {
-    handle_ = FindFirstFileW(pattern.c_str(), &data_);
+    handle_ = FindFirstFileW(LongPathForm(pattern).c_str(), &data_);
     found_ = handle_ != INVALID_HANDLE_VALUE;
     SkipToOrdinary();
 }

@@ -87,6 +87,19 @@ bool ExactAnsi(const std::wstring& wide, std::string& ansi) {
     return Exact(CP_ACP, wide, ansi);
 }
 
+bool ExactShortAnsi(const std::wstring& path, std::string& ansi) {
+    return ExactAnsi(path, ansi) && ansi.size() < MAX_PATH;
+}
+
+std::wstring LongPathForm(const std::wstring& path) {
+    const std::wstring longPrefix = L"\\\\?\\";
+    if (path.size() < MAX_PATH - 12 || path.compare(0, longPrefix.size(), longPrefix) == 0)
+        return path;
+    if (path.compare(0, 2, L"\\\\") == 0)
+        return longPrefix + L"UNC" + path.substr(1);
+    return longPrefix + path;
+}
+
 std::wstring AnsiToWide(const std::string& ansi) {
     return ToWide(CP_ACP, ansi);
 }

@@ -32,5 +32,13 @@ bool ExactText(const std::wstring& wide, std::string& text);
 
 // The exact ANSI form of a wide text; false when it has none.
 bool ExactAnsi(const std::wstring& wide, std::string& ansi);
+// The exact ANSI form of a path that fits a buffer of MAX_PATH bytes, as
+// programs of that kind take one; false when it has none or is longer.
+bool ExactShortAnsi(const std::wstring& path, std::string& ansi);
 // ANSI text in wide characters, which is always exact.
 std::wstring AnsiToWide(const std::string& ansi);
+
+// A full path as the file functions take it however long it is: from the
+// length of a folder's limit (MAX_PATH - 12) on, in its long form
+// ("\\?\X:\...", "\\?\UNC\server\share\..."); shorter, as it is.
+std::wstring LongPathForm(const std::wstring& path);
