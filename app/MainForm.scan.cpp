@@ -5,6 +5,7 @@
 #include "classes/ScopeExit.h"
 #include "controls/UpdateBatch.h"
 #include "FilterEntry.h"
+#include "FolderFiles.h"
 #include "forms/Application.h"
 #include "graphics/Bitmap.h"
 #include "Shell.h"
@@ -76,18 +77,12 @@ private:
 // files that are listed.
 class TTypeNames {
 public:
-    const std::string& Of(const TFolderListing& listing, const ITEMIDLIST* item,
-                          const std::wstring& path) {
+    const std::string& Of(const TFolderFiles& files, const std::wstring& path) {
         const std::wstring extension = EntryExtension(path);
         auto known = names_.find(extension);
         if (known != names_.end())
             return known->second;
-        const TItemIdList full(ILCombine(listing.FolderList(), item),
-                               TItemIdListDeleter{&listing.Allocator()});
-        SHFILEINFOW type{};
-        SHGetFileInfoW(reinterpret_cast<const wchar_t*>(full.get()), 0, &type, sizeof type,
-                       SHGFI_TYPENAME | SHGFI_PIDL);
-        return names_[extension] = WideToText(type.szTypeName);
+        return names_[extension] = WideToText(files.TypeName());
     }
 
 private:
@@ -258,8 +253,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             Spi1->FreeSpi();
     });
 
-    TFolderListing listing;
-    if (!listing.Open(FolderTree1->GetFolderPath(), Handle(), SHCONTF_NONFOLDERS))
+    TFolderFiles files;
+    if (!files.Open(FolderTree1->GetFolderPath(), Handle()))
         return;
     // A list that paints works out its scroll bars for every row added, at
     // milliseconds a row; it shows the new rows a few times a second instead.
@@ -268,7 +263,6 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     ShowHeldRows = [&rows] { rows.Tick(); };
     const TScopeExit stopShowing([this] { ShowHeldRows = nullptr; });
     TTypeNames typeNames;
-    TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     TPluginFaults faults;
     const TEntryMasks masks(mask);
     const TThumbnailCache::TKey reader = ReaderKey(mask, pluginFile);
@@ -298,18 +292,16 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                                    : bitmaps ? BitmapsAhead
                                              : 1;
         while (more && ahead.size() < wanted) {
-            more = listing.Next(item);
+            more = files.Next();
             if (!more)
                 break;
             TFileAhead next;
-            next.name = listing.NameOf(item.get());
+            next.name = files.Name();
             const std::wstring fullPath = prefix + next.name;
-            if (!masks.Matches(fullPath) ||
-                FAILED(SHGetDataFromIDListW(listing.Folder(), item.get(), SHGDFIL_FINDDATA,
-                                            &next.file, sizeof next.file)) ||
+            if (!masks.Matches(fullPath) || !files.FindData(next.file) ||
                 !WantsFile(next.name, next.file))
                 continue;
-            next.typeName = typeNames.Of(listing, item.get(), fullPath);
+            next.typeName = typeNames.Of(files, fullPath);
             next.key = ThumbnailKey(fullPath, next.file, reader);
             FindKept(next, cell, spareCells);
             if (bitmaps && !next.kept)

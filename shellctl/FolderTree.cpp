@@ -2,6 +2,7 @@
 #include "classes/ComponentPalette.h"
 #include "controls/UpdateBatch.h"
 #include "Shell.h"
+#include "sysutils/SysUtils.h"
 #include <cctype>
 
 namespace {
@@ -98,20 +99,37 @@ void TFolderTree::AddSubFolder(TTreeNode* node, const std::wstring& path) {
 std::set<std::wstring> TFolderTree::AddSubFolder(TTreeNode* node, const std::wstring& path,
                                                  const std::set<std::wstring>& shown) {
     std::set<std::wstring> found;
+    SetSortType(TSortType::None);
+    const bool listed = ShellReaches(path) ? AddShellSubFolders(node, path, shown, found)
+                                           : AddDiskSubFolders(node, path, shown, found);
+    SetSortType(TSortType::Text);
+    if (listed) {
+        listedFolders_.insert(path);
+        WatchListedFolders();
+    }
+    return found;
+}
+
+bool TFolderTree::AddShellSubFolders(TTreeNode* node, const std::wstring& path,
+                                     const std::set<std::wstring>& shown,
+                                     std::set<std::wstring>& found) {
     TFolderListing listing;
     if (!listing.Open(path, Handle(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN))
-        return found;
-    SetSortType(TSortType::None);
+        return false;
     TItemIdList item(nullptr, TItemIdListDeleter{&listing.Allocator()});
     while (listing.Next(item)) {
         IShellFolder* folder = listing.Folder();
-        const std::wstring childPath = GetFolderName(folder, item.get(), SHGDN_FORPARSING);
+        // The shell cuts a path it cannot hold; the folder's own is its name
+        // below this one's.
+        const std::wstring joined = JoinedPath(path, listing.NameOf(item.get()));
+        const std::wstring childPath =
+            ShellReaches(joined) ? GetFolderName(folder, item.get(), SHGDN_FORPARSING) : joined;
         found.insert(childPath);
         if (shown.count(childPath))
             continue;
         const std::wstring text = GetFolderName(folder, item.get(), SHGDN_INFOLDER);
         TTreeNode* child = AddChildObject(node, text, CopyPath(listing.Allocator(), childPath));
-        if (IsHasSubFolder(folder, item.get()))
+        if (IsHasSubFolder(childPath))
             child->SetHasChildren(true);
         TItemIdList full(ILCombine(listing.FolderList(), item.get()),
                          TItemIdListDeleter{&listing.Allocator()});
@@ -120,14 +138,41 @@ std::set<std::wstring> TFolderTree::AddSubFolder(TTreeNode* node, const std::wst
         else if (full)
             SetNomalandSelectedIcon(child, full.get());
     }
-    SetSortType(TSortType::Text);
-    listedFolders_.insert(path);
-    WatchListedFolders();
-    return found;
+    return true;
 }
 
-bool TFolderTree::IsHasSubFolder(IShellFolder* folder, const ITEMIDLIST* item) {
-    const std::wstring pattern = GetFolderName(folder, item, SHGDN_FORPARSING) + L"\\*.*";
+// A folder whose path the shell cannot take is listed from the file system:
+// its subfolders by their exact names, hidden ones too, with the icons of a folder.
+bool TFolderTree::AddDiskSubFolders(TTreeNode* node, const std::wstring& path,
+                                    const std::set<std::wstring>& shown,
+                                    std::set<std::wstring>& found) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileExW(LongPathForm(JoinedPath(path, L"*")).c_str(), FindExInfoBasic,
+                                     &entry, FindExSearchLimitToDirectories, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE || !KeepsAllocator()) {
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+        return false;
+    }
+    do {
+        const std::wstring name = entry.cFileName;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
+            continue;
+        const std::wstring childPath = JoinedPath(path, name);
+        found.insert(childPath);
+        if (shown.count(childPath))
+            continue;
+        TTreeNode* child = AddChildObject(node, name, CopyPath(*allocator_.Get(), childPath));
+        if (IsHasSubFolder(childPath))
+            child->SetHasChildren(true);
+        SetFolderIcons(child);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return true;
+}
+
+bool TFolderTree::IsHasSubFolder(const std::wstring& path) {
+    const std::wstring pattern = LongPathForm(JoinedPath(path, L"*.*"));
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);
@@ -148,6 +193,16 @@ std::wstring TFolderTree::GetFolderName(IShellFolder* folder, const ITEMIDLIST* 
     if (FAILED(SHGetMalloc(allocator.Out())))
         return L"";
     return DisplayNameOf(*folder, item, static_cast<DWORD>(flags), *allocator.Get());
+}
+
+// What the shell shows for any folder, asked by its kind alone.
+void TFolderTree::SetFolderIcons(TTreeNode* node) {
+    SHFILEINFOW info{};
+    const UINT flags = SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON;
+    SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info, flags);
+    node->SetImageIndex(info.iIcon);
+    SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info, flags | SHGFI_OPENICON);
+    node->SetSelectedIndex(info.iIcon);
 }
 
 void TFolderTree::SetNomalandSelectedIcon(TTreeNode* node, const ITEMIDLIST* item) {

@@ -41,14 +41,21 @@ private:
     // Adds the subfolders not shown yet; returns the paths of all it found.
     std::set<std::wstring> AddSubFolder(TTreeNode* node, const std::wstring& path,
                                         const std::set<std::wstring>& shown);
+    // Each adds to found the paths of all the subfolders it finds; false
+    // when the folder cannot be listed.
+    bool AddShellSubFolders(TTreeNode* node, const std::wstring& path,
+                            const std::set<std::wstring>& shown, std::set<std::wstring>& found);
+    bool AddDiskSubFolders(TTreeNode* node, const std::wstring& path,
+                           const std::set<std::wstring>& shown, std::set<std::wstring>& found);
     // The folders whose subfolders are listed are watched for folders made and removed.
     void WatchListedFolders();
     void SubFoldersChanged(const std::wstring& folder);
     bool HoldsSelection(TTreeNode* node);
     void DeleteFolderNode(TTreeNode* node);
-    bool IsHasSubFolder(IShellFolder* folder, const ITEMIDLIST* item);
+    bool IsHasSubFolder(const std::wstring& path);
     std::wstring GetFolderName(IShellFolder* folder, const ITEMIDLIST* item, int flags);
     void SetNomalandSelectedIcon(TTreeNode* node, const ITEMIDLIST* item);
+    void SetFolderIcons(TTreeNode* node);
     void ReleaseTreeNodeData();
     // The shell's allocator held for the lists kept until their icons are asked for.
     bool KeepsAllocator();

@@ -29,6 +29,14 @@ std::wstring DisplayNameOf(IShellFolder& folder, const ITEMIDLIST* item, DWORD f
     return StrRetText(name, item, allocator);
 }
 
+bool ShellReaches(const std::wstring& path) {
+    return path.size() < MAX_PATH - 12;
+}
+
+std::wstring JoinedPath(const std::wstring& folder, const std::wstring& name) {
+    return !folder.empty() && folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
+}
+
 TItemIdList ParsePath(IShellFolder& folder, const std::wstring& path, HWND owner,
                       IMalloc& allocator) {
     std::wstring name = path;

@@ -37,6 +37,14 @@ std::wstring StrRetText(STRRET& name, const ITEMIDLIST* item, IMalloc& allocator
 std::wstring DisplayNameOf(IShellFolder& folder, const ITEMIDLIST* item, DWORD flags,
                            IMalloc& allocator);
 
+// Whether the shell can name and open a folder at this path: it holds paths
+// in buffers of MAX_PATH characters, and cuts or refuses longer ones; a
+// folder's path leaves room for a file's name of 8.3 (MAX_PATH - 12).
+bool ShellReaches(const std::wstring& path);
+
+// The path of an item in a folder: a root's path ends in a backslash already.
+std::wstring JoinedPath(const std::wstring& folder, const std::wstring& name);
+
 // Parses a path with a folder into an identifier list; empty on failure.
 TItemIdList ParsePath(IShellFolder& folder, const std::wstring& path, HWND owner,
                       IMalloc& allocator);

@@ -387,3 +387,43 @@ TEST_F(Scan, AFolderTheCodePageLacksIsListedByItsExactPath) {
     EXPECT_EQ(window->ListView1->Items(0)->WideCaption(), L"\ud55c.bmp");
     EXPECT_EQ(ThumbnailPixel(0, 48, 48), RGB(0, 0, 255));
 }
+
+// Neither the shell nor the plug-ins take a path beyond MAX_PATH: the folder
+// selected in the tree is listed from the disk, its bitmaps read, a file for a
+// plug-in given in memory, and one that its plug-in cannot read so named in
+// the box, once.
+TEST_F(Scan, AFolderBeyondTheLongestPathIsListedAndWhatNoPluginCanBeGivenIsNamed) {
+    TestPlugin& reads = Plugin("reads.spi", {{"filter", "*.tst"}, {"color", "00ff00"}});
+    Plugin("names.spi", {{"filter", "*.dat"}, {"color", "ff0000"}, {"memory", "2"}});
+    std::wstring relative = L"pictures";
+    while (temp.PathOf(relative).size() < MAX_PATH + 20)
+        relative += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + relative.size() % 26));
+    const std::wstring folder = temp.MakeFolder(relative);
+    const std::wstring inside = relative.substr(std::wstring(L"pictures\\").size()) + L"\\";
+    Bitmap(inside + L"blue.bmp", 4, 4, RGB(0, 0, 255));
+    Picture(inside + L"green.tst", {'T', 'S', 'T', 0});
+    Picture(inside + L"red.dat", {'D', 'A', 'T', 0});
+    MakeWindow();
+    reads.ClearLog();
+    ChooseEntry("");
+    // A second box would come before the listing ends.
+    DialogAnswerer answer(IDOK, "", 2);
+    TTreeNode* node = Select(folder);
+    ASSERT_NE(node, nullptr);
+    answer.Stop();
+    ASSERT_EQ(answer.Count(), 1);
+    EXPECT_NE(answer.Text().find("red.dat: パスが長すぎて"), std::string::npos) << answer.Text();
+    EXPECT_EQ(answer.Text().find("green.tst"), std::string::npos) << answer.Text();
+    EXPECT_EQ(window->FolderTree1->GetFolderPath(), folder);
+    // The entries in the order of their texts.
+    ASSERT_EQ(Captions(), (std::vector<std::string>{"blue.bmp", "red.dat", "green.tst"}));
+    EXPECT_EQ(ThumbnailPixel(0, 48, 48), RGB(0, 0, 255));
+    EXPECT_EQ(ThumbnailPixel(2, 48, 48), RGB(0, 255, 0));
+    EXPECT_FALSE(Column(0)[0].empty()) << "the type's name";
+    EXPECT_EQ(Column(3)[1], "");
+    // Never by its path, which would overrun the plug-in's buffer.
+    const std::vector<std::string> log = reads.Log();
+    ASSERT_FALSE(log.empty());
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("pictures\\"), std::string::npos) << line;
+}

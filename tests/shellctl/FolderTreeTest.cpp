@@ -218,3 +218,43 @@ TEST_F(TreeFixture, AFolderShowsTheShellsIconsForItClosedAndOpen) {
     EXPECT_EQ(pictures->ImageIndex(), closed.iIcon);
     EXPECT_NE(closed.iIcon, open.iIcon) << "the two icons differ, so the test tells them apart";
 }
+
+// The shell holds paths in buffers of MAX_PATH characters: it cuts a longer
+// one (which may name another folder) and opens none. Such folders are shown
+// by their exact paths, and their subfolders are listed from the disk.
+TEST_F(TreeFixture, FoldersBeyondTheLongestPathAreShownByTheirExactPaths) {
+    std::wstring relative = std::wstring(40, L'a');
+    while (temp.PathOf(relative).size() < MAX_PATH + 40)
+        relative += L"\\" + std::wstring(40, static_cast<wchar_t>(L'a' + relative.size() % 26));
+    const std::wstring deep = temp.MakeFolder(relative);
+    // What a cut at MAX_PATH - 1 characters leaves, a folder of its own.
+    std::wstring cut = deep.substr(0, MAX_PATH - 1);
+    while (cut.back() == L'\\')
+        cut.pop_back();
+    ASSERT_TRUE(CreateDirectoryW(cut.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    temp.MakeFolder(relative + L"\\inner\\innermost");
+    temp.MakeFolder(relative + L"\\secret");
+    SetFileAttributesW((deep + L"\\secret").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    tree->SetDrive(TempDrive()[0]);
+    form.Show();
+    TTreeNode* node = tree->FindFolder(deep);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(TextToWide(PathOf(node)).size(), deep.size());
+    EXPECT_EQ(static_cast<const wchar_t*>(node->Data()), deep);
+    EXPECT_EQ(node->WideText(), deep.substr(deep.find_last_of(L'\\') + 1));
+    EXPECT_TRUE(node->HasChildren());
+    TTreeNode* look = tree->FindFolder(cut);
+    ASSERT_NE(look, nullptr);
+    EXPECT_NE(look, node);
+    node->Expand(false);
+    EXPECT_EQ(ChildTexts(node), (std::vector<std::string>{"inner", "secret"}));
+    TTreeNode* inner = Child(node, "inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->HasChildren());
+    EXPECT_FALSE(Child(node, "secret")->HasChildren());
+    inner->Expand(false);
+    ASSERT_NE(inner->GetFirstChild(), nullptr);
+    tree->SetSelected(inner->GetFirstChild());
+    EXPECT_EQ(tree->GetFolderPath(), deep + L"\\inner\\innermost");
+    EXPECT_NE(inner->GetFirstChild()->ImageIndex(), -1);
+}
