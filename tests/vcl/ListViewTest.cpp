@@ -116,14 +116,22 @@ TEST_F(ListFixture, ChangeEventNamesTheItemAndCanBeDetached) {
 }
 
 TEST_F(ListFixture, CustomSortReordersRowsBothWays) {
+    std::vector<TListItem*> rows;
     for (const char* size : {"10", "9", "100", "1"})
-        AddRow(std::string("f") + size, size);
+        rows.push_back(AddRow(std::string("f") + size, size));
     ASSERT_TRUE(list->CustomSort(BySizeThenReversed, 3));
     EXPECT_EQ(Order(), "f1 f9 f10 f100 ");
     EXPECT_EQ(TextInWindow(0, 0), "f1");
     EXPECT_EQ(list->IndexOf(list->Items(2)), 2);
+    // Rows found before the sort are where it put them.
+    EXPECT_EQ(rows[0]->Index(), 2);
+    EXPECT_EQ(rows[3]->Index(), 0);
     list->CustomSort(BySizeThenReversed, -3);
     EXPECT_EQ(Order(), "f100 f10 f9 f1 ");
+    EXPECT_EQ(rows[0]->Index(), 1);
+    list->DeleteItems({rows[2], rows[3]});
+    EXPECT_EQ(Order(), "f10 f9 ");
+    EXPECT_EQ(rows[1]->Index(), 1);
 }
 
 TEST_F(ListFixture, AnErrorInTheSortComparisonReachesTheCallerOnceTheSortIsOver) {
@@ -184,6 +192,24 @@ TEST_F(ListFixture, StylesAndLargeImagesReachTheWindow) {
     delete images;
     EXPECT_EQ(list->LargeImages(), nullptr);
     EXPECT_EQ(SendMessageA(list->Handle(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0), 0);
+}
+
+// The window unselects a row before it goes: a handler that heard of it would
+// show a row that is gone, once for every row removed.
+TEST_F(ListFixture, RowsRemovedReportNoChangesOfTheirOwn) {
+    std::vector<TListItem*> rows;
+    for (const char* caption : {"a", "b", "c", "d"})
+        rows.push_back(AddRow(caption, "1"));
+    for (TListItem* row : rows)
+        row->SetSelected(true);
+    std::vector<TListItem*> changed;
+    list->OnChange = [&](TObject*, TListItem* item, TItemChange) { changed.push_back(item); };
+    list->DeleteItems({rows[0], rows[2]});
+    EXPECT_TRUE(changed.empty()) << changed.size() << " changes";
+    EXPECT_EQ(list->SelCount(), 2);
+    rows[1]->SetSelected(false);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back(), rows[1]);
 }
 
 TEST_F(ListFixture, DeletingSeveralRowsRemovesExactlyThoseWhateverTheirOrder) {

@@ -51,8 +51,12 @@ private:
     std::wstring caption_;
     std::vector<std::string> subItems_;
     int imageIndex_ = -1;
-    // The row the item was last found at, so that finding it again is cheap.
+    // The row the item was last found at, so that finding it again is cheap,
+    // and the list's count of moves then: while it holds, the row is exact.
     mutable int rowHint_ = -1;
+    mutable int hintAtMove_ = -1;
+    // Its row is being removed.
+    bool removed_ = false;
     // Whether the window has asked for the row's texts or image: until then it
     // keeps nothing of them that a change would have to renew.
     mutable bool shown_ = false;

@@ -1,12 +1,12 @@
 #include "comctrls/ListView.h"
 #include "classes/HandleException.h"
+#include "classes/ScopeExit.h"
 #include "comctrls/ImageList.h"
 #include "controls/UpdateBatch.h"
 #include "sysutils/Exceptions.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <functional>
-#include <unordered_set>
 
 namespace {
 DWORD StyleBits(TViewStyle style) {
@@ -135,7 +135,7 @@ TListItem* TListView::Items(int index) {
     TListItem* item = ItemAt(index);
     if (!item)
         RaiseListIndexError(index);
-    item->rowHint_ = index;
+    Found(item, index);
     return item;
 }
 
@@ -149,8 +149,8 @@ TListItem* TListView::AddItem() {
     item.pszText = LPSTR_TEXTCALLBACKW;
     item.iImage = I_IMAGECALLBACK;
     item.lParam = reinterpret_cast<LPARAM>(added);
-    added->rowHint_ =
-        static_cast<int>(Perform(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    // Rows before the end do not move.
+    Found(added, static_cast<int>(Perform(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item))));
     if (added->rowHint_ < 0) {
         items_.pop_back();
         throw EInvalidOperation("リストに項目を追加できません");
@@ -164,10 +164,11 @@ void TListView::DeleteItem(TListItem* item) {
 
 void TListView::DeleteItems(const std::vector<TListItem*>& items) {
     std::vector<int> rows;
-    for (const TListItem* item : items) {
+    for (TListItem* item : items) {
         const int row = IndexOf(item);
         if (row >= 0)
             rows.push_back(row);
+        item->removed_ = true;
     }
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -176,12 +177,17 @@ void TListView::DeleteItems(const std::vector<TListItem*>& items) {
         // some six times the cost of the removal itself under Wine; it is
         // drawn once, after.
         const TUpdateBatch batch(*this);
+        // The window unselects each row before it goes: no change of a row
+        // that goes is reported (a handler would show a file that is gone,
+        // for every row).
+        const TScopeExit reported([this] { removingRows_ = false; });
+        removingRows_ = true;
         for (int row : rows)
             Perform(LVM_DELETEITEM, row);
+        ++rowMoves_;
     }
-    const std::unordered_set<const TListItem*> gone(items.begin(), items.end());
     items_.erase(std::remove_if(items_.begin(), items_.end(),
-                                [&gone](const auto& owned) { return gone.count(owned.get()) != 0; }),
+                                [](const auto& owned) { return owned->removed_; }),
                  items_.end());
 }
 
@@ -189,16 +195,26 @@ void TListView::ClearItems() {
     if (HandleAllocated())
         Perform(LVM_DELETEALLITEMS);
     items_.clear();
+    ++rowMoves_;
+}
+
+void TListView::Found(const TListItem* item, int row) const {
+    item->rowHint_ = row;
+    item->hintAtMove_ = rowMoves_;
 }
 
 int TListView::IndexOf(const TListItem* item) {
-    if (item->rowHint_ >= 0 && ItemAt(item->rowHint_) == item)
+    if (item->rowHint_ >= 0 && item->hintAtMove_ == rowMoves_)
         return item->rowHint_;
+    if (item->rowHint_ >= 0 && ItemAt(item->rowHint_) == item) {
+        Found(item, item->rowHint_);
+        return item->rowHint_;
+    }
     LVFINDINFOW find{};
     find.flags = LVFI_PARAM;
     find.lParam = reinterpret_cast<LPARAM>(item);
-    item->rowHint_ = static_cast<int>(
-        Perform(LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    Found(item, static_cast<int>(Perform(LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(&find))));
     return item->rowHint_;
 }
 
@@ -237,6 +253,7 @@ TRect TListView::ItemRect(const TListItem* item) {
 bool TListView::CustomSort(TListItemCompare compare, int sortCode) {
     if (!HandleAllocated())
         return false;
+    ++rowMoves_;
     SortRequest request{compare, sortCode, {}};
     const bool sorted = Perform(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&request),
                                 reinterpret_cast<LPARAM>(&CompareItems)) != 0;
@@ -295,7 +312,7 @@ bool TListView::Reflected(TMessage& message) {
 }
 
 void TListView::NotifyChange(const NMLISTVIEW& change) {
-    if (!OnChange)
+    if (!OnChange || removingRows_)
         return;
     TListItem* item = change.iItem < 0 ? nullptr : ItemAt(change.iItem);
     const TItemChange kind = (change.uChanged & LVIF_TEXT)    ? TItemChange::Text

@@ -52,7 +52,8 @@ public:
     TListItem* AddItem();
     void DeleteItem(TListItem* item);
     // Removes the items' rows, the last first, so that no row still to go
-    // moves and each is found where it was; frees the items.
+    // moves and each is found where it was, with no change of theirs reported
+    // (the window unselects a row before it goes); frees the items.
     void DeleteItems(const std::vector<TListItem*>& items);
     void ClearItems();
     int IndexOf(const TListItem* item);
@@ -85,6 +86,8 @@ private:
     const TListItem* AskedItem(LPARAM param, int row);
     void NotifyClick(const NMITEMACTIVATE& click, TMouseButton button);
     TListItem* ItemAt(int index);
+    // The item is at this row as of now.
+    void Found(const TListItem* item, int row) const;
 
     TViewStyle viewStyle_ = TViewStyle::Icon;
     bool readOnly_ = false;
@@ -93,4 +96,8 @@ private:
     TComponentRef<TImageList> largeImages_;
     std::vector<TListColumn> columns_;
     std::vector<std::unique_ptr<TListItem>> items_;
+    // Counts what may move rows (a sort, a removal); a row found since the
+    // last is where the item still is, without asking the window.
+    int rowMoves_ = 0;
+    bool removingRows_ = false;
 };
