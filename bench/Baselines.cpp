@@ -341,17 +341,26 @@ namespace {
 // A list view of the system's class in a window that only calls DefWindowProc.
 class TBareList {
 public:
-    TBareList() {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "BenchBareParent";
-        RegisterClassA(&windowClass);
-        parent_ = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  0, 0, 474, 388, nullptr, nullptr, windowClass.hInstance, nullptr);
-        list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-                                WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SHAREIMAGELISTS, 0, 0, 466,
-                                380, parent_, nullptr, windowClass.hInstance, nullptr);
+    TBareList() : TBareList(WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SHAREIMAGELISTS, WS_EX_CLIENTEDGE) {}
+    // Made as the model is: its styles, extended styles, columns and image list.
+    explicit TBareList(HWND model)
+        : TBareList(static_cast<DWORD>(GetWindowLongW(model, GWL_STYLE)),
+                    static_cast<DWORD>(GetWindowLongW(model, GWL_EXSTYLE))) {
+        const LPARAM extended = SendMessageW(model, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+        SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(extended), extended);
+        SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_NORMAL,
+                     SendMessageW(model, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+        const auto header = reinterpret_cast<HWND>(SendMessageW(model, LVM_GETHEADER, 0, 0));
+        const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < columns; ++i) {
+            wchar_t text[64] = L"";
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+            column.pszText = text;
+            column.cchTextMax = 64;
+            SendMessageW(model, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+            SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+        }
     }
     TBareList(const TBareList&) = delete;
     TBareList& operator=(const TBareList&) = delete;
@@ -359,6 +368,18 @@ public:
     HWND List() const { return list_; }
 
 private:
+    TBareList(DWORD style, DWORD extendedStyle) {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "BenchBareParent";
+        RegisterClassA(&windowClass);
+        parent_ = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  0, 0, 474, 388, nullptr, nullptr, windowClass.hInstance, nullptr);
+        list_ = CreateWindowExA(extendedStyle, WC_LISTVIEWA, "", style | WS_CHILD | WS_VISIBLE, 0, 0,
+                                466, 380, parent_, nullptr, windowClass.hInstance, nullptr);
+    }
+
     HWND parent_ = nullptr;
     HWND list_ = nullptr;
 };
@@ -366,38 +387,57 @@ private:
 
 RowRemovals RemoveEveryOtherRow(TMainWindow& window, int count) {
     RowRemovals removals;
+    TListView& view = *window.ListView1;
+    const TBareList bare(view.Handle());
     {
         const TQuietLists lists(window);
-        TListView& view = *window.ListView1;
+        // Filled without drawing: a list view that paints works out each row's
+        // place as it comes, which takes minutes for 10,000 under Wine.
+        view.BeginUpdate();
         for (int i = 0; i < count; ++i) {
             TListItem* item = view.AddItem();
             item->SetCaption("bmp" + std::to_string(i) + ".bmp");
             for (const char* text : {"Bitmap", "10,422", "2026/01/02 03:04:05", "64 * 48", "1677万色"})
                 item->AddSubItem(text);
+            // The rows of deleted files are the selected ones.
+            item->SetSelected(i % 2 == 0);
         }
-        Timed(removals.ours, [&] {
-            std::vector<TListItem*> gone;
-            for (int i = 0; i < view.ItemCount(); i += 2)
-                gone.push_back(view.Items(i));
-            view.DeleteItems(gone);
-        });
-        view.ClearItems();
+        view.EndUpdate();
+        Application->ProcessMessages();
     }
-    const TBareList bare;
+    // The window's own handler of the list's changes hears the removal.
+    Timed(removals.ours, [&] {
+        std::vector<TListItem*> gone;
+        for (int i = 0; i < view.ItemCount(); i += 2)
+            gone.push_back(view.Items(i));
+        view.DeleteItems(gone);
+    });
+    view.ClearItems();
+    // The rows as ours are: caption and image by callback, the other texts
+    // kept by their program, an item's data.
+    HWND list = bare.List();
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     for (int i = 0; i < count; ++i) {
-        const std::string caption = "bmp" + std::to_string(i) + ".bmp";
-        LVITEMA item{};
-        item.mask = LVIF_TEXT;
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = i;
-        item.pszText = const_cast<char*>(caption.c_str());
-        SendMessageA(bare.List(), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        item.pszText = LPSTR_TEXTCALLBACKW;
+        item.iImage = I_IMAGECALLBACK;
+        item.lParam = i + 1;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        LVITEMW selected{};
+        selected.stateMask = LVIS_SELECTED;
+        selected.state = i % 2 == 0 ? LVIS_SELECTED : 0;
+        SendMessageW(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&selected));
     }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    Application->ProcessMessages();
     Timed(removals.bare, [&] {
-        SendMessageA(bare.List(), WM_SETREDRAW, FALSE, 0);
+        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
         for (int row = (count - 1) / 2 * 2; row >= 0; row -= 2)
-            SendMessageA(bare.List(), LVM_DELETEITEM, row, 0);
-        SendMessageA(bare.List(), WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(bare.List(), nullptr, TRUE);
+            SendMessageW(list, LVM_DELETEITEM, row, 0);
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, TRUE);
     });
     return removals;
 }

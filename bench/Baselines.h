@@ -144,10 +144,13 @@ struct BareRows {
 BareRows BareListRows(HIMAGELIST images, int count);
 
 // Every other row of count removed, as the deletion command removes the rows
-// of the files that went: ours found by reading the window's list and removed
-// through it; a bare list view's of the same rows by LVM_DELETEITEM, from the
+// of the files that went, selected: ours found by reading the window's list
+// and removed through it, the window's handler of the list's changes
+// attached; a bare list view's of the same rows by LVM_DELETEITEM, from the
 // last to the first, which moves no row still to go, not drawing meanwhile.
-// Seconds of each.
+// The bare list view is made as ours is (styles, columns, image list) and
+// holds its rows as ours does (caption and image by callback, an item's
+// data, the other texts kept by the program). Seconds of each.
 struct RowRemovals {
     double ours = 0;
     double bare = 0;

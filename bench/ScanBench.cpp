@@ -472,8 +472,8 @@ void ReportGrowth(TReport& report, TMainWindow& window) {
                 Ms(bare.texts / count), oursRows / bare.Total());
     const int removed = 10000;
     const RowRemovals removals = RemoveEveryOtherRow(window, removed);
-    report.Line("  removing %d of %d rows: ours %.1f ms, a bare list view %.1f ms: ratio %.2f"
-                "   goal <= 1.50",
+    report.Line("  removing %d of %d rows: ours %.1f ms, a bare list view made and filled as"
+                " ours %.1f ms: ratio %.2f   goal <= 1.50",
                 removed / 2, removed, Ms(removals.ours), Ms(removals.bare),
                 removals.ours / removals.bare);
     for (int grow : {16, 64, 256, count}) {
