@@ -1,6 +1,7 @@
 #include "PictureReader.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFileFormat.h"
+#include "ReducedPicture.h"
 #include "SpiPreview.h"
 #include "sysutils/Exceptions.h"
 #include "sysutils/SysUtils.h"
@@ -171,8 +172,9 @@ int TPictureReader::Height() const {
 
 void TPictureReader::StretchDraw(TCanvas& canvas, const TRect& rect) {
     if (decoded_.Held())
-        canvas.StretchDraw(rect, decoded_.Info(), decoded_.Pixels(), decoded_.Layout().Width,
-                           decoded_.Layout().Height);
+        TReducedPicture::StretchDraw(canvas, rect, decoded_.Layout(),
+                                     reinterpret_cast<const unsigned char*>(decoded_.Info()),
+                                     decoded_.Pixels());
     else
         canvas.StretchDraw(rect, bitmap_);
 }
