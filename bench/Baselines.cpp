@@ -5,6 +5,7 @@
 #include "graphics/BitmapFileFormat.h"
 #include "MainForm.h"
 #include "PictureBlocks.h"
+#include "ReducedPicture.h"
 #include "Spi.h"
 #include "sysutils/SysUtils.h"
 #include "Timing.h"
@@ -249,8 +250,9 @@ PieceTimes TimePieces(TMainWindow& window, const std::string& pluginPath,
         // Last, so that the cell added holds the thumbnail the program draws.
         Timed(times.direct, [&] {
             cell.Canvas().FillRect(cellRect);
-            cell.Canvas().StretchDraw(rect, rows.Info(), rows.Pixels(), rows.Layout().Width,
-                                      rows.Layout().Height);
+            TReducedPicture::StretchDraw(cell.Canvas(), rect, rows.Layout(),
+                                         reinterpret_cast<const unsigned char*>(rows.Info()),
+                                         rows.Pixels());
             GdiFlush();
         });
         int index = 0;
@@ -475,16 +477,27 @@ BareRows BareListRows(HIMAGELIST images, int count) {
 
 namespace {
 // The thumbnail of a decoded picture drawn as the listing draws it, in the
-// rectangle of a whole picture of width x height.
+// rectangle of a whole picture of width x height; its seconds go to drawn,
+// and those of halftoning the picture straight into the rectangle, as the
+// listing did before it reduced large pictures first, to halftoned.
 void DrawThumbnail(TMainWindow& window, TBitmap& cell, const TDecoded& decoded, long width,
-                   long height) {
+                   long height, double& drawn, double& halftoned) {
     TRect cellRect;
     window.GetThumbnailRect(cellRect, &cell);
-    cell.Canvas().FillRect(cellRect);
     TRect rect;
     window.GetThumbnailRect(rect, static_cast<int>(width), static_cast<int>(height));
-    cell.Canvas().StretchDraw(rect, decoded.Info(), decoded.Pixels(), decoded.Width(),
-                              decoded.Height());
+    cell.Canvas().FillRect(cellRect);
+    Timed(halftoned, [&] {
+        cell.Canvas().StretchDraw(rect, decoded.Info(), decoded.Pixels(), decoded.Width(),
+                                  decoded.Height());
+        GdiFlush();
+    });
+    cell.Canvas().FillRect(cellRect);
+    Timed(drawn, [&] {
+        TReducedPicture::StretchDraw(cell.Canvas(), rect, decoded.layout, decoded.blocks.Info(),
+                                     decoded.blocks.Pixels());
+        GdiFlush();
+    });
 }
 
 // A thumbnail's pixels in rows from the top.
@@ -555,8 +568,10 @@ PreviewDifference ComparePreviews(TMainWindow& window, const std::string& plugin
         TBitmap fromFull, fromPreview;
         for (TBitmap* cell : {&fromFull, &fromPreview})
             PrepareCell(window, *cell);
-        DrawThumbnail(window, fromFull, full, whole.width, whole.height);
-        DrawThumbnail(window, fromPreview, preview, whole.width, whole.height);
+        DrawThumbnail(window, fromFull, full, whole.width, whole.height, difference.wholeDrawn,
+                      difference.wholeHalftoned);
+        DrawThumbnail(window, fromPreview, preview, whole.width, whole.height,
+                      difference.previewDrawn, difference.previewHalftoned);
         const TPixels wholeThumbnail = PixelsIn(fromFull, rect);
         const TPixels previewThumbnail = PixelsIn(fromPreview, rect);
         const TPixels box = BoxFiltered(full, rect.Width(), rect.Height());
@@ -574,6 +589,9 @@ PreviewDifference ComparePreviews(TMainWindow& window, const std::string& plugin
         difference.mean /= difference.pictures;
         difference.wholeFromBox /= difference.pictures;
         difference.previewFromBox /= difference.pictures;
+        for (double* seconds : {&difference.wholeDrawn, &difference.wholeHalftoned,
+                                &difference.previewDrawn, &difference.previewHalftoned})
+            *seconds /= difference.pictures;
     }
     return difference;
 }

@@ -48,6 +48,12 @@ struct PreviewDifference {
     std::string worst;
     double wholeFromBox = 0;   // the mean over the pictures
     double previewFromBox = 0;
+    // Seconds a picture to draw its thumbnail as the listing draws it, and
+    // halftoned straight into the rectangle: the whole picture; the preview.
+    double wholeDrawn = 0;
+    double wholeHalftoned = 0;
+    double previewDrawn = 0;
+    double previewHalftoned = 0;
 };
 PreviewDifference ComparePreviews(TMainWindow& window, const std::string& pluginPath,
                                   const std::vector<std::string>& files);
@@ -83,8 +89,8 @@ struct PieceTimes {
     double megapixels = 0;
     double inProcess = 0; // IsSupported, GetPicture and GetPictureInfo, the plug-in in this process
     double hosted = 0;    // the same through the plug-in host: TSpi::Decode and GetPictureInfo
-    double direct = 0;    // the thumbnail as the program draws it: HALFTONE StretchDIBits
-                          // from the rows the host decoded, straight into the cell
+    double direct = 0;    // the thumbnail as the program draws it from the rows the host
+                          // decoded, straight into the cell (TReducedPicture::StretchDraw)
     double section = 0;   // a fresh bitmap of the picture's size, its DIB section made
     double setDIBits = 0; // the rows into it, its pages touched for the first time
     double setDIBitsAgain = 0; // the same into the same section once more

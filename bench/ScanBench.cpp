@@ -385,7 +385,7 @@ void ReportPieces(TReport& report, const Series& photos, const PieceTimes& piece
         double seconds;
     } rows[] = {
         {"the plug-in host: its copy of the rows, round trips", pieces.hosted - pieces.inProcess},
-        {"thumbnail, HALFTONE StretchDIBits from the rows", pieces.direct},
+        {"thumbnail drawn from the rows (reduced, halftoned)", pieces.direct},
         {"ImageList_Add", pieces.imageListAdd},
         {"SHGetFileInfo type name", pieces.typeName},
         {"list item: making its five texts", pieces.item.texts},
@@ -431,6 +431,10 @@ void ReportQuality(TReport& report, TMainWindow& window, const std::string& plug
         report.Line("  %-10s from the whole picture box-filtered: the whole's thumbnail %.2f,"
                     " the preview's %.2f (means)",
                     "", difference.wholeFromBox, difference.previewFromBox);
+        report.Line("  %-10s drawing a thumbnail, ms a picture: the whole picture %.3f (halftoned"
+                    " straight %.3f), the preview %.3f (%.3f)",
+                    "", Ms(difference.wholeDrawn), Ms(difference.wholeHalftoned),
+                    Ms(difference.previewDrawn), Ms(difference.previewHalftoned));
     }
 }
 
