@@ -176,7 +176,7 @@ void TPictureReader::StretchDraw(TCanvas& canvas, const TRect& rect) {
                                      reinterpret_cast<const unsigned char*>(decoded_.Info()),
                                      decoded_.Pixels());
     else
-        canvas.StretchDraw(rect, bitmap_);
+        TReducedPicture::StretchDraw(canvas, rect, bitmap_);
 }
 
 std::string TPictureReader::ShortReason(const Exception& error) {

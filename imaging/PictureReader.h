@@ -49,8 +49,8 @@ public:
     int Height() const;
     // Bits per pixel of the picture read last.
     int BitCount() const { return bitCount_; }
-    // Scales the whole picture into rect, as the canvas scales a bitmap; rows
-    // held where they were decoded go through TReducedPicture.
+    // Scales the whole picture into rect, as the canvas scales a bitmap, one
+    // much larger averaged into it first (TReducedPicture).
     void StretchDraw(TCanvas& canvas, const TRect& rect);
 
     // A file error's reason for such a line: its message names the whole path.

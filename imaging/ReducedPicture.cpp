@@ -1,4 +1,5 @@
 #include "ReducedPicture.h"
+#include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
 #include <algorithm>
 #include <array>
@@ -48,6 +49,8 @@ bool PlainThirtyTwo(const BitmapFileLayout& layout) {
 
 bool ReadsRows(const BitmapFileLayout& layout) {
     switch (layout.BitCount) {
+    case 1:
+    case 4:
     case 8:
     case 24:
         return layout.Compression == BitmapCompression::Rgb;
@@ -63,7 +66,7 @@ bool RowsFit(const BitmapFileLayout& layout) {
     const std::uint64_t pixelBytes = (std::uint64_t(layout.Width) * layout.BitCount + 7) / 8;
     return layout.RowSize >= pixelBytes &&
            std::uint64_t(layout.RowSize) * std::uint64_t(layout.Height) <= layout.PixelSize &&
-           (layout.BitCount != 8 ||
+           (layout.BitCount > 8 ||
             ((layout.PaletteEntrySize == 3 || layout.PaletteEntrySize == 4) &&
              layout.PaletteCount <= 256));
 }
@@ -86,10 +89,13 @@ struct TTrueColour {
     }
 };
 
-struct TIndexed {
+// Pixels of Bits bits, the first in the high bits of a byte.
+template <unsigned Bits> struct TIndexed {
     const TColours& colours;
     const unsigned char* operator()(const unsigned char* row, int i) const {
-        return colours[row[i]].data();
+        const auto bit = static_cast<unsigned>(i) * Bits;
+        const unsigned index = (row[bit / 8] >> (8 - Bits - bit % 8)) & ((1u << Bits) - 1);
+        return colours[index].data();
     }
 };
 
@@ -145,6 +151,20 @@ void Average(const BitmapFileLayout& layout, const unsigned char* pixels, const 
             target[c] = static_cast<unsigned char>((totals[c] + whole / 2) / whole);
     }
 }
+// A bitmap's pixels as a checked picture's, its colour table at the start of
+// an information block of nothing else.
+BitmapFileLayout LayoutOf(const TBitmap& bitmap) {
+    BitmapFileLayout layout;
+    layout.Width = bitmap.Width();
+    layout.Height = bitmap.Height();
+    layout.TopDown = true;
+    layout.BitCount = static_cast<std::uint16_t>(bitmap.BitCount());
+    layout.RowSize = DibRowSize(layout.Width, layout.BitCount);
+    layout.PixelSize = layout.RowSize * static_cast<std::size_t>(layout.Height);
+    layout.PaletteCount = bitmap.Palette().size();
+    layout.PaletteEntrySize = sizeof(RGBQUAD);
+    return layout;
+}
 } // namespace
 
 bool TReducedPicture::Reduces(const BitmapFileLayout& layout, int width, int height) {
@@ -159,14 +179,23 @@ bool TReducedPicture::Reduce(const BitmapFileLayout& layout, const unsigned char
                              const unsigned char* pixels, int width, int height) {
     header_ = BITMAPINFOHEADER{};
     rows_ = {};
-    if (!info || !pixels || !Reduces(layout, width, height) || !RowsFit(layout))
+    if (!pixels || (layout.BitCount <= 8 && !info) || !Reduces(layout, width, height) ||
+        !RowsFit(layout))
         return false;
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
     rows_.resize(stride * static_cast<std::size_t>(height));
-    if (layout.BitCount == 8) {
-        const TColours colours = ColoursOf(layout, info);
-        Average(layout, pixels, TIndexed{colours}, width, height, stride, rows_.data());
-    } else {
+    const TColours colours = ColoursOf(layout, info);
+    switch (layout.BitCount) {
+    case 1:
+        Average(layout, pixels, TIndexed<1>{colours}, width, height, stride, rows_.data());
+        break;
+    case 4:
+        Average(layout, pixels, TIndexed<4>{colours}, width, height, stride, rows_.data());
+        break;
+    case 8:
+        Average(layout, pixels, TIndexed<8>{colours}, width, height, stride, rows_.data());
+        break;
+    default:
         Average(layout, pixels, TTrueColour{layout.BitCount / 8u}, width, height, stride,
                 rows_.data());
     }
@@ -189,4 +218,17 @@ void TReducedPicture::StretchDraw(TCanvas& canvas, const TRect& rect,
     else
         canvas.StretchDraw(rect, reinterpret_cast<const BITMAPINFO*>(info), pixels, layout.Width,
                            layout.Height);
+}
+
+void TReducedPicture::StretchDraw(TCanvas& canvas, const TRect& rect, TBitmap& source) {
+    // Its colour table stands for an information block of nothing else.
+    const BitmapFileLayout layout = LayoutOf(source);
+    const auto* palette = reinterpret_cast<const unsigned char*>(source.Palette().data());
+    TReducedPicture reduced;
+    if (Reduces(layout, rect.Width(), rect.Height()) &&
+        reduced.Reduce(layout, palette, source.ScanLines(), rect.Width(), rect.Height()))
+        canvas.StretchDraw(rect, reduced.Info(), reduced.Pixels(), reduced.Width(),
+                           reduced.Height());
+    else
+        canvas.StretchDraw(rect, source);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 #include <windows.h>
 
+class TBitmap;
 class TCanvas;
 struct TRect;
 
@@ -17,8 +18,9 @@ class TReducedPicture {
 public:
     // Whether a checked picture drawn into width x height is reduced first:
     // a side at least twice the rectangle's, neither smaller, and rows it
-    // reads (24 bits, 32 bits of blue, green, red and a spare byte, 8 bits
-    // with a colour table); any other is left to halftoning.
+    // reads (1, 4 or 8 bits with a colour table, 24 bits, 32 bits of blue,
+    // green, red and a spare byte); 16 bits, other bit fields and RLE data
+    // are left to halftoning.
     static bool Reduces(const BitmapFileLayout& layout, int width, int height);
 
     // Averages a checked picture (the offsets of layout count from info and
@@ -36,6 +38,8 @@ public:
     // first when Reduces says so.
     static void StretchDraw(TCanvas& canvas, const TRect& rect, const BitmapFileLayout& layout,
                             const unsigned char* info, const unsigned char* pixels);
+    // The same for a bitmap.
+    static void StretchDraw(TCanvas& canvas, const TRect& rect, TBitmap& source);
 
 private:
     BITMAPINFOHEADER header_{};

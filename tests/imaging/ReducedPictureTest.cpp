@@ -60,8 +60,9 @@ struct TCase {
     int rectHeight;
     bool reduced;
     DWORD compression = BI_RGB;
-    std::uint32_t masks[3] = {};
-    int colours = 0; // entries of the colour table; 0: all the depth indexes
+    const std::uint32_t* masks = nullptr; // of bit fields
+    int colours = 0;                      // entries of the colour table; 0: all the depth indexes
+    bool copyReduced = false;             // its copy in a bitmap is, where its rows are not
 };
 
 // A picture of noise, its information block and rows as a plug-in hands them over.
@@ -99,39 +100,45 @@ struct TPicture {
             << c.name;
     }
 
-    // Blue, green and red of pixel (x, y), y from the top, as the rows give them.
-    void Channels(int x, int y, double (&bgr)[3]) const {
+    // Pixel (x, y), y from the top, as the rows give it.
+    COLORREF Colour(int x, int y) const {
         const int stored = layout.TopDown ? y : layout.Height - 1 - y;
         const unsigned char* row = rows.data() + stored * layout.RowSize;
-        const unsigned char* pixel = layout.BitCount == 8
-                                         ? info.data() + layout.PaletteOffset + 4 * row[x]
-                                         : row + x * (layout.BitCount / 8);
-        for (int c = 0; c < 3; ++c)
-            bgr[c] = pixel[c];
-    }
-
-    // Pixel (x, y) of the picture averaged into width x height: each of its
-    // pixels weighed by the area of it that the pixel covers.
-    COLORREF Averaged(int x, int y, int width, int height) const {
-        const double scaleX = double(layout.Width) / width, scaleY = double(layout.Height) / height;
-        const double left = x * scaleX, right = (x + 1) * scaleX;
-        const double top = y * scaleY, bottom = (y + 1) * scaleY;
-        double sum[3] = {};
-        for (int sy = int(top); sy < bottom && sy < layout.Height; ++sy) {
-            const double h = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);
-            for (int sx = int(left); sx < right && sx < layout.Width; ++sx) {
-                const double w = std::min<double>(sx + 1, right) - std::max<double>(sx, left);
-                double bgr[3];
-                Channels(sx, sy, bgr);
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += bgr[c] * w * h;
-            }
+        if (layout.BitCount > 8) {
+            const unsigned char* pixel = row + x * (layout.BitCount / 8);
+            return RGB(pixel[2], pixel[1], pixel[0]);
         }
-        const double area = scaleX * scaleY;
-        return RGB(std::lround(sum[2] / area), std::lround(sum[1] / area),
-                   std::lround(sum[0] / area));
+        const int bit = x * layout.BitCount;
+        const int index =
+            (row[bit / 8] >> (8 - layout.BitCount - bit % 8)) & ((1 << layout.BitCount) - 1);
+        const unsigned char* entry = info.data() + layout.PaletteOffset + 4 * index;
+        return RGB(entry[2], entry[1], entry[0]);
     }
 };
+
+// Pixel (x, y) of a picture of pictureWidth x pictureHeight averaged into
+// width x height: each of its pixels (colourAt(x, y)) weighed by the area of
+// it that the pixel covers.
+template <class F>
+COLORREF Averaged(F&& colourAt, int pictureWidth, int pictureHeight, int x, int y, int width,
+                  int height) {
+    const double scaleX = double(pictureWidth) / width, scaleY = double(pictureHeight) / height;
+    const double left = x * scaleX, right = (x + 1) * scaleX;
+    const double top = y * scaleY, bottom = (y + 1) * scaleY;
+    double sum[3] = {};
+    for (int sy = int(top); sy < bottom && sy < pictureHeight; ++sy) {
+        const double h = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);
+        for (int sx = int(left); sx < right && sx < pictureWidth; ++sx) {
+            const double w = std::min<double>(sx + 1, right) - std::max<double>(sx, left);
+            const COLORREF colour = colourAt(sx, sy);
+            sum[0] += GetRValue(colour) * w * h;
+            sum[1] += GetGValue(colour) * w * h;
+            sum[2] += GetBValue(colour) * w * h;
+        }
+    }
+    const double area = scaleX * scaleY;
+    return RGB(std::lround(sum[0] / area), std::lround(sum[1] / area), std::lround(sum[2] / area));
+}
 
 void MakeWhite(TBitmap& cell) {
     cell.SetSize(100, 100);
@@ -162,24 +169,50 @@ std::string FirstDifference(const TBitmap& cell, const TRect& rect, int toleranc
     return "";
 }
 
+// Checks a drawing of the picture into rect of the cell: the average of its
+// pixels (colourAt) when reduced, else what halftoned gives.
+template <class F>
+void ExpectDrawing(const TCase& c, const TBitmap& cell, const TRect& rect, bool reduced,
+                   const TBitmap& halftoned, F&& colourAt, const std::string& what) {
+    if (reduced) {
+        EXPECT_EQ(FirstDifference(cell, rect, 1,
+                                  [&](int x, int y) {
+                                      return Averaged(colourAt, c.width, c.height, x, y,
+                                                      c.rectWidth, c.rectHeight);
+                                  }),
+                  "")
+            << c.name << ", " << what;
+    } else {
+        EXPECT_EQ(FirstDifference(
+                      cell, rect, 0,
+                      [&](int x, int y) { return halftoned.Pixel(rect.Left + x, rect.Top + y); }),
+                  "")
+            << c.name << ", " << what << ": halftoned as before";
+    }
+    const COLORREF white = RGB(255, 255, 255);
+    EXPECT_EQ(cell.Pixel(rect.Left - 1, rect.Top), white) << c.name << ", " << what;
+    EXPECT_EQ(cell.Pixel(rect.Right, rect.Bottom - 1), white) << c.name << ", " << what;
+    EXPECT_EQ(cell.Pixel(rect.Left, rect.Bottom), white) << c.name << ", " << what;
+}
+
+const std::uint32_t kPlain[3] = {0xFF0000, 0xFF00, 0xFF};
+const std::uint32_t k565[3] = {0xF800, 0x07E0, 0x001F};
+const std::uint32_t k101010[3] = {0x3FF00000, 0xFFC00, 0x3FF};
+
+// clang-format off
 const TCase Cases[] = {
     {"24 bits", 24, false, 401, 301, 96, 72, true},
     {"24 bits, top-down", 24, true, 401, 301, 96, 72, true},
     {"32 bits", 32, false, 397, 283, 96, 68, true},
     {"32 bits, top-down", 32, true, 397, 283, 96, 68, true},
-    {"32 bits, bit fields",
-     32,
-     false,
-     300,
-     300,
-     96,
-     96,
-     true,
-     BI_BITFIELDS,
-     {0xFF0000, 0xFF00, 0xFF}},
+    {"32 bits, bit fields", 32, false, 300, 300, 96, 96, true, BI_BITFIELDS, kPlain},
     {"8 bits", 8, false, 255, 333, 73, 96, true},
     {"8 bits, top-down", 8, true, 255, 333, 73, 96, true},
     {"8 bits, 16 colours", 8, false, 255, 333, 73, 96, true, BI_RGB, {}, 16},
+    {"4 bits", 4, false, 401, 300, 96, 72, true},
+    {"4 bits, top-down", 4, true, 333, 251, 96, 72, true},
+    {"1 bit", 1, false, 403, 300, 96, 72, true},
+    {"1 bit, top-down", 1, true, 403, 300, 96, 72, true},
     {"twice the rectangle", 24, false, 192, 144, 96, 72, true},
     {"twice its width alone", 24, false, 192, 100, 96, 72, true},
     {"one pixel wide", 24, false, 1, 500, 1, 96, true},
@@ -188,19 +221,10 @@ const TCase Cases[] = {
     {"just under twice", 24, false, 191, 143, 96, 72, false},
     {"as large as the rectangle", 24, false, 96, 72, 96, 72, false},
     {"16 bits", 16, false, 400, 300, 96, 72, false},
-    {"32 bits, 10-10-10",
-     32,
-     false,
-     400,
-     300,
-     96,
-     72,
-     false,
-     BI_BITFIELDS,
-     {0x3FF00000, 0xFFC00, 0x3FF}},
-    {"4 bits", 4, false, 400, 300, 96, 72, false},
-    {"1 bit", 1, true, 400, 300, 96, 72, false},
+    {"16 bits, 5-6-5", 16, false, 400, 300, 96, 72, false, BI_BITFIELDS, k565, 0, true},
+    {"32 bits, 10-10-10", 32, false, 400, 300, 96, 72, false, BI_BITFIELDS, k101010, 0, true},
 };
+// clang-format on
 } // namespace
 
 TEST(ReducedPicture, AveragesPicturesMuchLargerThanTheRectangleAndLeavesTheOthers) {
@@ -210,33 +234,38 @@ TEST(ReducedPicture, AveragesPicturesMuchLargerThanTheRectangleAndLeavesTheOther
         EXPECT_EQ(TReducedPicture::Reduces(picture.layout, c.rectWidth, c.rectHeight), c.reduced)
             << c.name;
         const TRect rect{2, 3, 2 + c.rectWidth, 3 + c.rectHeight};
-        TBitmap cell;
-        MakeWhite(cell);
+        TBitmap cell, halftoned;
+        for (TBitmap* bitmap : {&cell, &halftoned})
+            MakeWhite(*bitmap);
         TReducedPicture::StretchDraw(cell.Canvas(), rect, picture.layout, picture.info.data(),
                                      picture.rows.data());
-        if (c.reduced) {
-            EXPECT_EQ(FirstDifference(cell, rect, 1,
-                                      [&](int x, int y) {
-                                          return picture.Averaged(x, y, c.rectWidth, c.rectHeight);
-                                      }),
-                      "")
-                << c.name;
-        } else {
-            TBitmap halftoned;
-            MakeWhite(halftoned);
-            halftoned.Canvas().StretchDraw(rect,
-                                           reinterpret_cast<const BITMAPINFO*>(picture.info.data()),
-                                           picture.rows.data(), c.width, c.height);
-            EXPECT_EQ(FirstDifference(cell, rect, 0,
-                                      [&](int x, int y) {
-                                          return halftoned.Pixel(rect.Left + x, rect.Top + y);
-                                      }),
-                      "")
-                << c.name << ": halftoned as before";
-        }
-        EXPECT_EQ(cell.Pixel(rect.Left - 1, rect.Top), RGB(255, 255, 255)) << c.name;
-        EXPECT_EQ(cell.Pixel(rect.Right, rect.Bottom - 1), RGB(255, 255, 255)) << c.name;
-        EXPECT_EQ(cell.Pixel(rect.Left, rect.Bottom), RGB(255, 255, 255)) << c.name;
+        halftoned.Canvas().StretchDraw(rect,
+                                       reinterpret_cast<const BITMAPINFO*>(picture.info.data()),
+                                       picture.rows.data(), c.width, c.height);
+        ExpectDrawing(
+            c, cell, rect, c.reduced, halftoned, [&](int x, int y) { return picture.Colour(x, y); },
+            "rows");
+    }
+}
+
+// A bitmap keeps 1, 4, 8 and 24 bits as the rows have them, 16 bits of
+// 5-5-5, and makes 32 bits of bit fields.
+TEST(ReducedPicture, AveragesBitmapsAsTheirRows) {
+    TNoise noise(99);
+    for (const TCase& c : Cases) {
+        const TPicture picture(c, noise);
+        TBitmap copy;
+        ASSERT_TRUE(copy.LoadFromDib(picture.info.data(), picture.layout, picture.rows.data()))
+            << c.name;
+        const TRect rect{2, 3, 2 + c.rectWidth, 3 + c.rectHeight};
+        TBitmap cell, halftoned;
+        for (TBitmap* bitmap : {&cell, &halftoned})
+            MakeWhite(*bitmap);
+        TReducedPicture::StretchDraw(cell.Canvas(), rect, copy);
+        halftoned.Canvas().StretchDraw(rect, copy);
+        ExpectDrawing(
+            c, cell, rect, c.reduced || c.copyReduced, halftoned,
+            [&](int x, int y) { return copy.Pixel(x, y); }, "bitmap");
     }
 }
 

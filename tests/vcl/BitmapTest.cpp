@@ -354,6 +354,23 @@ TEST(Bitmap, StretchDrawFillsTheRectangleSmoothly) {
     EXPECT_TRUE(Near(thumbnail.Pixel(79, 87), colors[1][1], 16));
 }
 
+TEST(Bitmap, ScanLinesGiveWhatWasDrawnRowsFromTheTop) {
+    const TBitmap empty;
+    EXPECT_EQ(empty.ScanLines(), nullptr);
+    EXPECT_EQ(empty.BitCount(), 0);
+    TBitmap bitmap;
+    bitmap.SetSize(3, 2);
+    bitmap.Canvas().Brush().SetColor(RGB(10, 20, 30));
+    bitmap.Canvas().FillRect(TRect{1, 1, 3, 2});
+    EXPECT_EQ(bitmap.BitCount(), 24);
+    const unsigned char* rows = bitmap.ScanLines();
+    ASSERT_NE(rows, nullptr);
+    const Bytes top(rows, rows + 9);
+    const Bytes bottom(rows + DibRowSize(3, 24), rows + DibRowSize(3, 24) + 9);
+    EXPECT_EQ(top, Bytes(9, 0));
+    EXPECT_EQ(bottom, (Bytes{0, 0, 0, 30, 20, 10, 30, 20, 10}));
+}
+
 TEST(Bitmap, TakesSetDIBitsFromAPlugInsPicture) {
     const DibCase cases[] = {
         {"bottom-up, canvas first", false, false},

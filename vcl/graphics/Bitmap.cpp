@@ -231,6 +231,16 @@ COLORREF TBitmap::Pixel(int x, int y) const {
     return ColorOf(image_.format, image_.palette, value);
 }
 
+int TBitmap::BitCount() const {
+    return BitCountOf(image_.format);
+}
+
+const unsigned char* TBitmap::ScanLines() const {
+    if (image_.bits)
+        GdiFlush();
+    return image_.bits;
+}
+
 TBitmap::Image TBitmap::Describe(int width, int height, TPixelFormat format,
                                  const std::vector<RGBQUAD>& palette) {
     Image image;

@@ -41,6 +41,8 @@ public:
     int Height() const { return image_.height; }
     void SetHeight(int height);
     TPixelFormat PixelFormat() const { return image_.format; }
+    // Bits per pixel of its format; 0 while empty.
+    int BitCount() const;
     // Both sides at once, so that a new picture costs one new DIB section.
     void SetSize(int width, int height);
 
@@ -82,6 +84,11 @@ public:
 
     // The colour at (x, y), y counting from the top.
     COLORREF Pixel(int x, int y) const;
+    // The pixels for reading, what was drawn on them flushed: rows from the
+    // top, DibRowSize bytes each; nullptr while there is no DIB section.
+    const unsigned char* ScanLines() const;
+    // Every colour a bitmap of 8 bits or fewer can index; empty for deeper ones.
+    const std::vector<RGBQUAD>& Palette() const { return image_.palette; }
 
 private:
     struct DcDeleter {
