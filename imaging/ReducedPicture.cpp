@@ -81,11 +81,10 @@ TColours ColoursOf(const BitmapFileLayout& layout, const unsigned char* info) {
     return colours;
 }
 
-// Pixel i of a row, blue first.
-struct TTrueColour {
-    std::size_t bytes;
+// Pixel i of a row of Bytes a pixel, blue first.
+template <std::size_t Bytes> struct TTrueColour {
     const unsigned char* operator()(const unsigned char* row, int i) const {
-        return row + static_cast<std::size_t>(i) * bytes;
+        return row + static_cast<std::size_t>(i) * Bytes;
     }
 };
 
@@ -195,9 +194,11 @@ bool TReducedPicture::Reduce(const BitmapFileLayout& layout, const unsigned char
     case 8:
         Average(layout, pixels, TIndexed<8>{colours}, width, height, stride, rows_.data());
         break;
+    case 24:
+        Average(layout, pixels, TTrueColour<3>{}, width, height, stride, rows_.data());
+        break;
     default:
-        Average(layout, pixels, TTrueColour{layout.BitCount / 8u}, width, height, stride,
-                rows_.data());
+        Average(layout, pixels, TTrueColour<4>{}, width, height, stride, rows_.data());
     }
     header_.biSize = sizeof header_;
     header_.biWidth = width;
