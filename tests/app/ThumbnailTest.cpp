@@ -1,5 +1,6 @@
 // The thumbnails a listing draws, for every kind of picture a plug-in may
-// hand over: each must be the one its picture read into a bitmap gives.
+// hand over: each must be the one its picture read into a bitmap gives, and
+// one many times the cell's size the average of all its pixels.
 #include "graphics/Bitmap.h"
 #include "ScanFixture.h"
 #include "sysutils/SysUtils.h"
@@ -214,4 +215,33 @@ TEST_F(Thumbnails, EveryKindOfPictureGetsTheThumbnailOfItsPictureInABitmap) {
                 << kind.name << ", " << item->Caption();
         }
     }
+}
+
+// Halftoning samples a picture many times its cell's size: it would show some
+// of these rows and skip the others.
+TEST_F(Thumbnails, APictureManyTimesItsCellShowsTheAverageOfAllItsRows) {
+    const int width = 960, height = 720;
+    std::string rows;
+    for (int y = 0; y < height; ++y)
+        rows += y % 2 ? ",ffffff" : ",000000";
+    Plugin("any.spi", {{"filter", "*.dat"},
+                       {"width", std::to_string(width)},
+                       {"height", std::to_string(height)},
+                       {"rowcolors", rows.substr(1)}});
+    Picture("stripes.dat", {1});
+    MakeWindow();
+    ChooseEntry("*.dat");
+    Select(pictures);
+    ASSERT_EQ(window->ListView1->ItemCount(), 1);
+    TBitmap thumbnail;
+    Thumbnail(window->ListView1->Items(0)->ImageIndex(), thumbnail);
+    TRect rect;
+    window->GetThumbnailRect(rect, width, height);
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+        for (int x = rect.Left; x < rect.Right; ++x) {
+            const COLORREF pixel = thumbnail.Pixel(x, y);
+            for (const int channel : {GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)})
+                ASSERT_TRUE(channel == 127 || channel == 128)
+                    << "(" << x << ", " << y << "): " << std::hex << pixel;
+        }
 }
