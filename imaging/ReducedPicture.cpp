@@ -150,6 +150,7 @@ void Average(const BitmapFileLayout& layout, const unsigned char* pixels, const 
             target[c] = static_cast<unsigned char>((totals[c] + whole / 2) / whole);
     }
 }
+
 // A bitmap's pixels as a checked picture's, its colour table at the start of
 // an information block of nothing else.
 BitmapFileLayout LayoutOf(const TBitmap& bitmap) {
@@ -209,27 +210,29 @@ bool TReducedPicture::Reduce(const BitmapFileLayout& layout, const unsigned char
     return true;
 }
 
+void TReducedPicture::Draw(TCanvas& canvas, const TRect& rect) const {
+    canvas.StretchDraw(rect, Info(), Pixels(), Width(), Height());
+}
+
 void TReducedPicture::StretchDraw(TCanvas& canvas, const TRect& rect,
                                   const BitmapFileLayout& layout, const unsigned char* info,
                                   const unsigned char* pixels) {
     TReducedPicture reduced;
     if (reduced.Reduce(layout, info, pixels, rect.Width(), rect.Height()))
-        canvas.StretchDraw(rect, reduced.Info(), reduced.Pixels(), reduced.Width(),
-                           reduced.Height());
+        reduced.Draw(canvas, rect);
     else
         canvas.StretchDraw(rect, reinterpret_cast<const BITMAPINFO*>(info), pixels, layout.Width,
                            layout.Height);
 }
 
 void TReducedPicture::StretchDraw(TCanvas& canvas, const TRect& rect, TBitmap& source) {
-    // Its colour table stands for an information block of nothing else.
     const BitmapFileLayout layout = LayoutOf(source);
     const auto* palette = reinterpret_cast<const unsigned char*>(source.Palette().data());
     TReducedPicture reduced;
+    // Its rows are flushed only for a picture that is reduced.
     if (Reduces(layout, rect.Width(), rect.Height()) &&
         reduced.Reduce(layout, palette, source.ScanLines(), rect.Width(), rect.Height()))
-        canvas.StretchDraw(rect, reduced.Info(), reduced.Pixels(), reduced.Width(),
-                           reduced.Height());
+        reduced.Draw(canvas, rect);
     else
         canvas.StretchDraw(rect, source);
 }

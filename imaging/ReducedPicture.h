@@ -42,6 +42,9 @@ public:
     static void StretchDraw(TCanvas& canvas, const TRect& rect, TBitmap& source);
 
 private:
+    // Draws the rows into rect, which is their size.
+    void Draw(TCanvas& canvas, const TRect& rect) const;
+
     BITMAPINFOHEADER header_{};
     std::vector<unsigned char> rows_;
 };
