@@ -60,6 +60,7 @@ struct TFirstShown {
     HWND list = nullptr;
     double start = 0;
     double shown = 0;
+    bool emptied = false;
 
     static TFirstShown*& Current() {
         static TFirstShown* current = nullptr;
@@ -77,13 +78,25 @@ struct TFirstShown {
         HDC screen = GetDC(nullptr);
         const COLORREF colour = GetPixel(screen, middle.x, middle.y);
         ReleaseDC(nullptr, screen);
-        if (colour != RGB(255, 255, 255) && colour != CLR_INVALID)
+        // The list's first paint after it was emptied comes first: until
+        // then the screen may still show the listing before.
+        if (colour == RGB(255, 255, 255))
+            first->emptied = true;
+        else if (first->emptied && colour != CLR_INVALID)
             first->shown = Now();
     }
 };
 
-// From the read command to the first thumbnail on the screen, nothing kept.
-double FirstShown(TScanDriver& driver) {
+// From the selection of the folder to its first thumbnail on the screen,
+// nothing kept: a folder that lists nothing is shown before, so that the
+// screen no longer holds the thumbnails of the listing before.
+double FirstShown(TScanDriver& driver, const std::string& empty, const std::string& folder) {
+    driver.Select(empty);
+    const double settle = Now();
+    while (Now() - settle < 0.3) {
+        Application->ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
     driver.Window().Thumbnails.Clear();
     driver.Window().ThumbnailStore.Empty();
     TFirstShown first;
@@ -91,7 +104,7 @@ double FirstShown(TScanDriver& driver) {
     TFirstShown::Current() = &first;
     const UINT_PTR timer = SetTimer(nullptr, 0, 1, TFirstShown::Look);
     first.start = Now();
-    driver.Rescan();
+    driver.Select(folder);
     KillTimer(nullptr, timer);
     TFirstShown::Current() = nullptr;
     return first.shown > 0 ? first.shown - first.start : 0;
@@ -668,7 +681,7 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
         }
         driver.Window().ReadAheadHosts = all;
         for (int i = 0; i < kHostRepeats; ++i)
-            listings.firstShown.push_back(FirstShown(driver));
+            listings.firstShown.push_back(FirstShown(driver, start, photosFolder));
         driver.ChooseAllTypes();
         // The baseline decodes in this process, the listing in the plug-in
         // host: the peak is the listings' alone.
