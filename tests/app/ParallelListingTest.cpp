@@ -176,22 +176,18 @@ TEST_F(ParallelListing, AHostKilledFromOutsideMarksOnlyTheFileItWasReading) {
     window->Spi1->SetTimeout(600000);
     window->ReadAheadHosts = 4;
     ChooseEntry("*.png");
-    const std::size_t before = plugin.Loads().size();
-    // The first host reads a and b, the others start once a is taken and
-    // take the files after in turn: c is the second host's.
+    // The host that loops in c.png's decode, whichever it is.
     bool killed = false;
-    const CallWhen kill(
-        [&] {
-            return LoadedIn(plugin, before).size() >= 2 &&
-                   Asked(plugin, "IsSupported " + pictures + "\\c.png") == 1;
-        },
-        [&] {
-            const HANDLE host =
-                OpenProcess(PROCESS_TERMINATE, FALSE, LoadedIn(plugin, before).at(1));
-            killed = host && TerminateProcess(host, 9);
-            if (host)
-                CloseHandle(host);
-        });
+    const CallWhen kill([&] { return !plugin.Faults().empty(); },
+                        [&] {
+                            const std::string fault = plugin.Faults().at(0);
+                            const HANDLE host = OpenProcess(
+                                PROCESS_TERMINATE, FALSE,
+                                std::stoul(fault.substr(fault.rfind(' ') + 1)));
+                            killed = host && TerminateProcess(host, 9);
+                            if (host)
+                                CloseHandle(host);
+                        });
     DialogAnswerer answer(IDOK);
     Select(pictures);
     ASSERT_TRUE(kill.Called());

@@ -1,4 +1,5 @@
 #include "PluginFaults.h"
+#include "PluginFiles.h"
 
 #include <windows.h>
 
@@ -67,6 +68,8 @@ void failIfChosen(const Answers& answers, const std::string& function, char* buf
         return;
     }
     const std::string fault = answers.text("fault", "");
+    appendToFile(ownModulePath() + ".faults",
+                 fault + " " + function + " " + std::to_string(GetCurrentProcessId()) + "\n");
     if (fault == "null-write") {
         writeThroughNull();
     } else if (fault == "stack-overflow") {

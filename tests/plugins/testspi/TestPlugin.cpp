@@ -48,6 +48,7 @@ TestPlugin::TestPlugin(const std::string& built, const std::string& folder,
     SetAnswers(answers);
     ClearLog();
     DeleteFileA((path_ + ".modules").c_str());
+    DeleteFileA((path_ + ".faults").c_str());
 }
 
 void TestPlugin::SetAnswers(const std::map<std::string, std::string>& answers) {
@@ -70,6 +71,10 @@ void TestPlugin::ClearLog() const {
 
 std::vector<std::string> TestPlugin::Loads() const {
     return linesOf(path_ + ".modules");
+}
+
+std::vector<std::string> TestPlugin::Faults() const {
+    return linesOf(path_ + ".faults");
 }
 
 std::string TestPlugin::NoGetPluginInfoPath() {

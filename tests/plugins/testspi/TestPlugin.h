@@ -46,6 +46,8 @@
 //   blocks freed | blocks kept (report-blocks)
 // Each load and release of the copy goes into "<its file name>.modules":
 //   attach <process id> | detach <process id>
+// Each fault it is about to make goes into "<its file name>.faults":
+//   <fault> <function> <process id>
 class TestPlugin {
 public:
     // Copies the test plug-in into folder under fileName (e.g. "png.spi") with these answers.
@@ -59,6 +61,8 @@ public:
     void ClearLog() const;
     // The lines of the load and release record, empty if none.
     std::vector<std::string> Loads() const;
+    // The lines of the fault record, empty if none.
+    std::vector<std::string> Faults() const;
     // The full path of the copy.
     const std::string& Path() const { return path_; }
 
