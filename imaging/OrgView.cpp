@@ -1,4 +1,5 @@
 #include "OrgView.h"
+#include "classes/ScopeExit.h"
 #include <algorithm>
 
 TViewWindow::TViewWindow(TComponent* owner) : TForm(owner) {
@@ -12,7 +13,18 @@ void TViewWindow::ShowPicture(TBitmap& picture, const std::wstring& caption) {
     Image1->TakePicture(picture);
     SetCaption(caption);
     SetWindowLongW(Handle(), GWL_HWNDPARENT, 0);
+    const TScopeExit shown([this] { showing_ = false; });
+    showing_ = !IsWindowVisible(Handle());
     Show();
+}
+
+// A window being shown has its whole frame painted once it is visible, so
+// the frame is not painted for its activation before that: Wine paints a
+// frame with themed scroll bars in tens of milliseconds.
+bool TViewWindow::WndProc(TMessage& message) {
+    if (message.Msg == WM_NCACTIVATE && showing_)
+        message.LParam = -1;
+    return TForm::WndProc(message);
 }
 
 // The client area the image's size, or the work area's size on a side the

@@ -55,6 +55,9 @@ public:
     // The image at this percentage of the picture's size, and the window fitted to it.
     void SetZoom(int percent);
 
+protected:
+    bool WndProc(TMessage& message) override;
+
 private:
     // The form's description, kept in OrgView.form.cpp.
     void DescribeForm();
@@ -68,6 +71,8 @@ private:
     bool ZoomKey(WORD key);
     void CopyPicture();
 
+    // While the window is first shown.
+    bool showing_ = false;
     bool panning_ = false;
     POINT panStart_{};
     TPoint panOrigin_;

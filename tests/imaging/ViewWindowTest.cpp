@@ -53,6 +53,19 @@ std::unique_ptr<TBitmap> Capture(TControl& control) {
     return shown;
 }
 
+// What the screen shows of the window, its frame included.
+std::unique_ptr<TBitmap> CaptureWindow(HWND window) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    auto shown = std::make_unique<TBitmap>();
+    shown->SetSize(outer.right - outer.left, outer.bottom - outer.top);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shown->Canvas().Handle(), 0, 0, shown->Width(), shown->Height(), screen, outer.left,
+           outer.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
 // The whole picture scaled in one go, as the system scales it in this mode.
 std::unique_ptr<TBitmap> Scaled(TBitmap& source, int width, int height, int mode) {
     auto scaled = std::make_unique<TBitmap>();
@@ -184,6 +197,21 @@ TEST_F(Viewers, APictureLargerThanTheWorkAreaFillsItAndScrolls) {
         EXPECT_EQ(again.top, placed.top);
         viewer->Close();
     }
+}
+
+// The frame is painted once as the window shows, not also for its activation.
+TEST_F(Viewers, AViewerShowsItsWholeFrameActiveWithItsScrollBars) {
+    const RECT area = WorkArea();
+    TViewWindow* viewer =
+        Open(area.right - area.left + 200, area.bottom - area.top + 200);
+    ASSERT_TRUE(HasStyle(*viewer, WS_HSCROLL));
+    ASSERT_TRUE(HasStyle(*viewer, WS_VSCROLL));
+    EXPECT_EQ(GetForegroundWindow(), viewer->Handle());
+    const auto shown = CaptureWindow(viewer->Handle());
+    RedrawWindow(viewer->Handle(), nullptr, nullptr,
+                 RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(Differences(*shown, *CaptureWindow(viewer->Handle())), 0)
+        << "the window as shown against the same window painted afresh";
 }
 
 TEST_F(Viewers, DoubleClickOnThePictureRestoresTheFittedSize) {
