@@ -31,6 +31,7 @@
 
 class TBitmap;
 class TBitmapReadAhead;
+class TViewWindow;
 
 extern const char* const VersionText;
 
@@ -197,10 +198,11 @@ private:
     // The open and copy commands' share.
     int FindEntry(const std::wstring& path);
     std::optional<std::string> ReadPicture(TBitmap& bitmap, TSpi::PictureInfo& info,
-                                           const std::wstring& path);
+                                           const std::wstring& path,
+                                           TViewWindow* viewer = nullptr);
     std::string PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& info,
-                                  const std::wstring& path);
-    void ShowViewer(TBitmap& picture, const std::wstring& path);
+                                  const std::wstring& path, TViewWindow* viewer);
+    void ShowViewerAhead(TViewWindow& viewer, TBitmap& bitmap, const std::wstring& path);
     // The filter entries a listing reads, in turn: the selected one, or all of them.
     std::vector<int> SelectedEntries();
     void ReserveThumbnails(const std::vector<int>& entries);

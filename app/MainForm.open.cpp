@@ -1,12 +1,16 @@
 // The open and copy commands: each selected picture in a viewer of its own,
 // the first of them on the clipboard.
 #include "MainForm.h"
+#include "classes/ComponentRef.h"
+#include "classes/ScopeExit.h"
 #include "clipbrd/Clipboard.h"
 #include "FilterEntry.h"
 #include "forms/Application.h"
 #include "graphics/Bitmap.h"
 #include "OrgView.h"
 #include "sysutils/Exceptions.h"
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +39,28 @@ private:
 };
 } // namespace
 
+namespace {
+// Work that gives the bitmap's pixels their memory, which the system
+// otherwise gives a page at a time as they are first written; nothing when
+// the bitmap has no pixels. The work touches only them.
+std::function<void()> PagesTouched(TBitmap& bitmap) {
+    DIBSECTION section{};
+    if (!bitmap.Handle() ||
+        GetObjectW(bitmap.Handle(), sizeof section, &section) != sizeof section ||
+        !section.dsBm.bmBits)
+        return nullptr;
+    auto* bits = static_cast<volatile unsigned char*>(section.dsBm.bmBits);
+    const std::size_t size =
+        static_cast<std::size_t>(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight;
+    return [bits, size] {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        for (std::size_t offset = 0; offset < size; offset += system.dwPageSize)
+            bits[offset] = 0;
+    };
+}
+} // namespace
+
 // The first single-type entry that takes the file, as the listing took it;
 // -1 when none does.
 int TMainWindow::FindEntry(const std::wstring& path) {
@@ -47,17 +73,20 @@ int TMainWindow::FindEntry(const std::wstring& path) {
 // Reads the file into the bitmap and the record through its entry, with the
 // commands' host. An empty text when the bitmap holds the file's picture,
 // else why it does not; nothing when the stop command gave the read up.
+// Given a viewer, a plug-in is asked for the picture's size first, and the
+// viewer shows at it while the plug-in decodes.
 std::optional<std::string> TMainWindow::ReadPicture(TBitmap& bitmap, TSpi::PictureInfo& info,
-                                                    const std::wstring& path) {
+                                                    const std::wstring& path,
+                                                    TViewWindow* viewer) {
     const TCommandReading reading(CommandReading, CancelRequested, Reading);
-    const std::string reason = PictureReadReason(bitmap, info, path);
+    const std::string reason = PictureReadReason(bitmap, info, path, viewer);
     if (CancelRequested)
         return std::nullopt;
     return reason;
 }
 
 std::string TMainWindow::PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& info,
-                                           const std::wstring& path) {
+                                           const std::wstring& path, TViewWindow* viewer) {
     const int entry = FindEntry(path);
     if (entry < 0)
         return "読み込むプラグインがありません";
@@ -66,17 +95,38 @@ std::string TMainWindow::PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& i
     // allows: one load, then as many decodes as the user asks for.
     if (!plugin.empty() && !(CommandSpi->PluginLoaded() && CommandSpi->FileName() == plugin))
         CommandSpi->LoadSpi(plugin);
+    if (viewer && !plugin.empty() && CommandSpi->PluginLoaded()) {
+        ShowViewerAhead(*viewer, bitmap, path);
+        // The stop command came while the plug-in described the file.
+        if (CancelRequested)
+            return "";
+    }
     TPictureReader picture(bitmap, TPictureReader::TUse::Bitmap);
     if (picture.Read(*CommandSpi, info, path, ComboBox1->Items(entry) == BitmapEntry))
         return "";
     return picture.Reason().empty() ? "画像として読み込めません" : picture.Reason();
 }
 
-// A viewer owned by this window, which frees it when it is closed.
-void TMainWindow::ShowViewer(TBitmap& picture, const std::wstring& path) {
-    auto viewer = std::make_unique<TViewWindow>(this);
-    viewer->ShowPicture(picture, path);
-    viewer.release();
+// The plug-in's description of the file gives the size the viewer shows at
+// while the picture is decoded; without one the viewer shows with its
+// picture. The bitmap is made that size, and its pages are touched beside
+// the viewer's showing: the picture then goes into it without new pages.
+void TMainWindow::ShowViewerAhead(TViewWindow& viewer, TBitmap& bitmap, const std::wstring& path) {
+    TSpi::PictureInfo described{};
+    if (CommandSpi->GetPictureInfo(path, &described) != SPI_SUCCESS)
+        return;
+    const int width = static_cast<int>(described.width);
+    const int height = static_cast<int>(described.height);
+    if (!viewer.ShowAhead(width, height, path))
+        return;
+    bitmap.Assign(TBitmap());
+    try {
+        bitmap.SetSize(width, height);
+        viewer.WhileShowingAhead = PagesTouched(bitmap);
+    } catch (const Exception&) {
+        // Without room for it now, the picture finds its own when it is copied.
+        bitmap.Assign(TBitmap());
+    }
 }
 
 void TMainWindow::ListView1DblClick(TObject*) {
@@ -91,13 +141,22 @@ void TMainWindow::ListView1DblClick(TObject*) {
     // Each new window paints before the next file is read, and the user may
     // change the selection meanwhile.
     for (size_t i = 0; i < paths.size() && static_cast<int>(i) < ListView1->SelCount(); ++i) {
-        const std::optional<std::string> read = ReadPicture(*bitmap, *info, paths[i]);
+        // Owned by this window, which frees it when it is closed, while the
+        // file is read too.
+        TComponentRef<TViewWindow> viewer;
+        viewer.Set(new TViewWindow(this));
+        // A viewer whose file gives no picture goes.
+        const TScopeExit unused([&] {
+            if (viewer && viewer->Image1->Picture().Width() == 0)
+                delete viewer.Get();
+        });
+        const std::optional<std::string> read = ReadPicture(*bitmap, *info, paths[i], viewer);
         if (!read)
             break;
         std::string reason = *read;
-        if (reason.empty()) {
+        if (reason.empty() && viewer) {
             try {
-                ShowViewer(*bitmap, paths[i]);
+                viewer->ShowPicture(*bitmap, paths[i]);
             } catch (const Exception& error) {
                 reason = TPictureReader::ShortReason(error);
             }

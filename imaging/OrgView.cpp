@@ -1,20 +1,70 @@
 #include "OrgView.h"
 #include "classes/ScopeExit.h"
 #include <algorithm>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 TViewWindow::TViewWindow(TComponent* owner) : TForm(owner) {
     LoadForm([this] { DescribeForm(); });
 }
 
+namespace {
+// Asks a window shown ahead to show itself.
+const UINT WM_SHOWAHEAD = WM_APP + 1;
+// The most pixels a picture may have, as a bitmap's check allows.
+const long long LargestPicture = 64ll << 20;
+} // namespace
+
 void TViewWindow::ShowPicture(TBitmap& picture, const std::wstring& caption) {
+    WhileShowingAhead = nullptr;
+    const bool sizeKnown = picture.Width() == PictureWidth && picture.Height() == PictureHeight;
     PictureHeight = picture.Height();
     PictureWidth = picture.Width();
-    Image1->SetBounds(Image1->Left(), Image1->Top(), PictureWidth, PictureHeight);
     Image1->TakePicture(picture);
+    // The caption of a window on the screen is painted again with its frame.
+    if (WideText() != caption)
+        SetCaption(caption);
+    if (IsWindowVisible(Handle())) {
+        if (!sizeKnown)
+            SetZoom(Zoom());
+        return;
+    }
+    Image1->SetBounds(Image1->Left(), Image1->Top(), PictureWidth, PictureHeight);
+    SetWindowLongW(Handle(), GWL_HWNDPARENT, 0);
+    ShowFirst();
+}
+
+bool TViewWindow::ShowAhead(int width, int height, const std::wstring& caption) {
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > LargestPicture)
+        return false;
+    PictureHeight = height;
+    PictureWidth = width;
+    Image1->SetBounds(Image1->Left(), Image1->Top(), PictureWidth, PictureHeight);
     SetCaption(caption);
     SetWindowLongW(Handle(), GWL_HWNDPARENT, 0);
+    PostMessageW(Handle(), WM_SHOWAHEAD, 0, 0);
+    return true;
+}
+
+void TViewWindow::ShowAheadBeside(const std::function<void()>& work) {
+    std::thread worker;
+    try {
+        if (work)
+            worker = std::thread(work);
+    } catch (const std::system_error&) {
+        // Without a thread the work is left undone.
+    }
+    const TScopeExit joined([&] {
+        if (worker.joinable())
+            worker.join();
+    });
+    ShowFirst();
+}
+
+void TViewWindow::ShowFirst() {
+    showing_ = true;
     const TScopeExit shown([this] { showing_ = false; });
-    showing_ = !IsWindowVisible(Handle());
     Show();
 }
 
@@ -22,6 +72,12 @@ void TViewWindow::ShowPicture(TBitmap& picture, const std::wstring& caption) {
 // the frame is not painted for its activation before that: Wine paints a
 // frame with themed scroll bars in tens of milliseconds.
 bool TViewWindow::WndProc(TMessage& message) {
+    if (message.Msg == WM_SHOWAHEAD) {
+        if (IsWindowVisible(Handle()))
+            return true;
+        ShowAheadBeside(std::exchange(WhileShowingAhead, nullptr));
+        return true;
+    }
     if (message.Msg == WM_NCACTIVATE && showing_)
         message.LParam = -1;
     return TForm::WndProc(message);

@@ -3,6 +3,7 @@
 #include "extctrls/Image.h"
 #include "forms/Form.h"
 #include "menus/PopupMenu.h"
+#include <functional>
 #include <vector>
 
 // A window of its own for one picture, at a zoom step of 25 % to 200 %
@@ -48,8 +49,19 @@ public:
 
     // Shows the picture under the caption in an unowned window of its own,
     // which other windows may cover whichever window owns the object. The
-    // window takes the picture over and leaves the bitmap empty.
+    // window takes the picture over and leaves the bitmap empty. Shown ahead,
+    // the window keeps its zoom, and fits itself again only to a picture of
+    // another size than it was told.
     void ShowPicture(TBitmap& picture, const std::wstring& caption);
+    // Shows the window as ShowPicture would for a picture of this size still
+    // being read, once the thread runs its messages (as it does while a
+    // plug-in decodes), so that the two overlap; until its picture comes the
+    // window shows none. False, showing nothing, for a size no picture has.
+    bool ShowAhead(int width, int height, const std::wstring& caption);
+    // Work for the while the window shows ahead (tens of milliseconds under
+    // Wine), on a thread of its own: the showing waits for its end. It does
+    // not run when the picture comes first.
+    std::function<void()> WhileShowingAhead;
     // The client area to the image's size, the window within the work area.
     void FitWindow();
     // The image at this percentage of the picture's size, and the window fitted to it.
@@ -69,6 +81,11 @@ private:
     // Steps through the zoom items; the picture's point at the client point stays there.
     void ZoomStep(int steps, TPoint client);
     bool ZoomKey(WORD key);
+    // The checked zoom item's percentage.
+    int Zoom() const;
+    void ShowFirst();
+    // Shows the window while the work runs beside it.
+    void ShowAheadBeside(const std::function<void()>& work);
     void CopyPicture();
 
     // While the window is first shown.

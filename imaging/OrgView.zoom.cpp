@@ -53,7 +53,17 @@ bool TViewWindow::ZoomKey(WORD key) {
     return true;
 }
 
+int TViewWindow::Zoom() const {
+    for (TMenuItem* item : ZoomItems())
+        if (item->Checked())
+            return item->Tag();
+    return 100;
+}
+
+// A window shown ahead of its picture has none to copy yet.
 void TViewWindow::CopyPicture() {
+    if (Image1->Picture().Width() == 0)
+        return;
     TBitmap copy;
     copy.Assign(Image1->Picture());
     Clipboard()->Assign(copy);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,97 @@ TEST_F(Commands, WhileAPluginHangsTheWindowPaintsAndStopOrEscGivesTheReadUp) {
     plugin.SetAnswers({{"filter", "*.png"}});
     window->ListView1DblClick(window->ListView1);
     EXPECT_EQ(Viewers().size(), 1u);
+}
+
+// What the user sees of the first viewer while its picture is still read.
+struct ShownAhead {
+    bool visible = false;
+    bool withoutPicture = false;
+    int clientWidth = 0, clientHeight = 0;
+    std::wstring caption;
+};
+
+TEST_F(Commands, AViewerShowsAtThePicturesSizeWhileThePluginDecodesIt) {
+    const std::map<std::string, std::string> answers = {
+        {"filter", "*.png"}, {"width", "200"}, {"height", "150"}, {"color", "ff0000"}};
+    TestPlugin& plugin = Plugin("slow.spi", answers);
+    Picture("a.png", {1});
+    List(1);
+    std::map<std::string, std::string> slow = answers;
+    slow["delay"] = "1500";
+    plugin.SetAnswers(slow);
+    SelectRows({0});
+    ShownAhead seen;
+    const CallWhen shown(
+        [&] { return !Viewers().empty() && IsWindowVisible(Viewers()[0]->Handle()); },
+        [&] {
+            TViewWindow& viewer = *Viewers()[0];
+            seen = {true, viewer.Image1->Picture().Width() == 0, viewer.ClientWidth(),
+                    viewer.ClientHeight(), CaptionOf(viewer)};
+        });
+    window->ListView1DblClick(window->ListView1);
+    ASSERT_TRUE(shown.Called()) << "no viewer on the screen while the plug-in decoded";
+    EXPECT_TRUE(seen.withoutPicture) << "the picture was there before it was decoded";
+    EXPECT_EQ(seen.clientWidth, 200);
+    EXPECT_EQ(seen.clientHeight, 150);
+    EXPECT_EQ(seen.caption, PathOf(L"a.png"));
+    ASSERT_EQ(Viewers().size(), 1u);
+    TViewWindow& viewer = *Viewers()[0];
+    EXPECT_EQ(Shown(viewer), Red);
+    EXPECT_EQ(viewer.ClientWidth(), 200);
+    EXPECT_EQ(viewer.ClientHeight(), 150);
+    EXPECT_TRUE(viewer.popMnu_view100->Checked());
+}
+
+TEST_F(Commands, AViewerShownAheadOfItsPictureFollowsWhatTheDecodeGives) {
+    const std::map<std::string, std::string> answers = {
+        {"filter", "*.png"}, {"width", "200"}, {"height", "150"}, {"color", "ff0000"}};
+    TestPlugin& plugin = Plugin("slow.spi", answers);
+    Picture("a.png", {1});
+    List(1);
+    SelectRows({0});
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> answers;
+        bool closedMeanwhile;
+        size_t viewers;
+        int clientWidth;
+        bool box;
+    } cases[] = {
+        {"described larger than it decodes", {{"info-width", "300"}, {"info-height", "240"}},
+         false, 1, 200, false},
+        {"described, then not decoded", {{"picture", "2"}}, false, 0, 0, true},
+        {"closed by the user while it is decoded", {}, true, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TViewWindow* viewer : Viewers())
+            delete viewer;
+        std::map<std::string, std::string> slow = answers;
+        slow["delay"] = "500";
+        for (const auto& answer : c.answers)
+            slow[answer.first] = answer.second;
+        plugin.SetAnswers(slow);
+        bool wasShown = false;
+        const CallWhen shown(
+            [&] { return !Viewers().empty() && IsWindowVisible(Viewers()[0]->Handle()); },
+            [&] {
+                wasShown = true;
+                if (c.closedMeanwhile)
+                    Viewers()[0]->Close();
+            });
+        DialogAnswerer box(IDOK, "", 1, c.box ? 10000 : 1000);
+        window->ListView1DblClick(window->ListView1);
+        EXPECT_TRUE(wasShown);
+        EXPECT_EQ(box.Wait(), c.box);
+        PumpFor(100);
+        ASSERT_EQ(Viewers().size(), c.viewers);
+        if (c.viewers) {
+            EXPECT_EQ(Viewers()[0]->ClientWidth(), c.clientWidth);
+            EXPECT_EQ(Viewers()[0]->PictureWidth, c.clientWidth);
+            EXPECT_EQ(Shown(*Viewers()[0]), Red);
+        }
+    }
 }
 
 TEST_F(Commands, CommandsOfOneTypeShareAHostThatLoadsThePluginOnce) {
