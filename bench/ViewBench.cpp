@@ -218,7 +218,9 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
     std::unique_ptr<TPictureBlocks> decoded;
     BareDecode(decoder, picture, &decoded);
     TViewWindow* viewer = nullptr;
-    browser.Open(viewer);
+    // The first open loads the plug-in into the commands' host; the others
+    // find it loaded, as a user's second open does.
+    const double firstOpen = browser.Open(viewer);
     const int clientWidth = viewer->ClientWidth(), clientHeight = viewer->ClientHeight();
     Close(viewer);
     ShowBareWindow(*decoded, clientWidth, clientHeight);
@@ -253,6 +255,7 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
                 Ms(window.median));
     report.Line("%-40s %9.1f %9.1f", "open: double click to first paint", Ms(open.min),
                 Ms(open.median));
+    report.Line("%-40s %9.1f", "first open (the host loads the plug-in)", Ms(firstOpen));
     report.Line("%-40s %9.2f %9.2f   goal <= 1.20", "open / bare decode", open.min / decode.min,
                 open.median / decode.median);
     report.Line("%-40s %9.2f %9.2f", "open / (bare decode + bare window)",
