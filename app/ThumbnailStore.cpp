@@ -55,20 +55,13 @@ std::size_t RowBytes(int width) {
 
 // Each byte less the byte of the same colour before it in its row: a
 // picture's rows compress far better so.
-std::vector<unsigned char> Compressed(const std::vector<unsigned char>& rows, int width) {
+void Filter(const std::vector<unsigned char>& rows, int width, std::vector<unsigned char>& filtered) {
     const std::size_t stride = RowBytes(width);
-    std::vector<unsigned char> filtered(rows.size());
+    filtered.resize(rows.size());
     for (std::size_t row = 0; row < rows.size(); row += stride)
         for (std::size_t i = 0; i < stride; ++i)
             filtered[row + i] = static_cast<unsigned char>(
                 rows[row + i] - (i >= 3 ? rows[row + i - 3] : 0));
-    uLongf size = compressBound(static_cast<uLong>(filtered.size()));
-    std::vector<unsigned char> packed(size);
-    if (compress2(packed.data(), &size, filtered.data(), static_cast<uLong>(filtered.size()),
-                  CompressionLevel) != Z_OK)
-        return {};
-    packed.resize(size);
-    return packed;
 }
 
 bool Expand(const std::vector<unsigned char>& packed, int width, std::vector<unsigned char>& rows) {
@@ -148,6 +141,41 @@ std::uint64_t FileSize(const std::wstring& path, bool& exists) {
     return exists ? (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
 }
 } // namespace
+
+// The writer's compressor and its buffers, made once: a compressor made for
+// each cell took a quarter of a megabyte from the heap that the window's
+// thread allocates from too, and searched a long list of free blocks for it
+// while holding that heap's lock.
+struct TThumbnailStore::TPacker {
+    z_stream stream{};
+    bool ready = false;
+    std::vector<unsigned char> filtered;
+
+    TPacker() { ready = deflateInit(&stream, CompressionLevel) == Z_OK; }
+    ~TPacker() {
+        if (ready)
+            deflateEnd(&stream);
+    }
+    TPacker(const TPacker&) = delete;
+    TPacker& operator=(const TPacker&) = delete;
+
+    // The cell's rows compressed in their own buffer; false when they cannot be.
+    bool Pack(std::vector<unsigned char>& rows, int width) {
+        if (!ready || deflateReset(&stream) != Z_OK)
+            return false;
+        Filter(rows, width, filtered);
+        // Room for what does not compress; a cell's buffer was made with it.
+        rows.resize(deflateBound(&stream, static_cast<uLong>(filtered.size())));
+        stream.next_in = filtered.data();
+        stream.avail_in = static_cast<uInt>(filtered.size());
+        stream.next_out = rows.data();
+        stream.avail_out = static_cast<uInt>(rows.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+            return false;
+        rows.resize(stream.total_out);
+        return true;
+    }
+};
 
 TThumbnailStore::TThumbnailStore(std::uint64_t cap) : cap_(cap), folder_(DefaultFolder()) {}
 
@@ -366,6 +394,7 @@ void TThumbnailStore::CloseAll() {
     writer_.Close();
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.clear();
+    spareCells_.clear();
     stopping_ = false;
 }
 
@@ -478,7 +507,25 @@ void TThumbnailStore::Store(const TThumbnailCache::TKey& key, int width, int hei
     if (!knownFolder_.empty() && key.path.compare(0, knownFolder_.size(), knownFolder_) == 0)
         knownFiles_.insert(key.path);
     const std::size_t size = RowBytes(width) * static_cast<std::size_t>(height);
-    Queue(TPending{key, facts, width, height, std::vector<unsigned char>(rows, rows + size), Now()});
+    std::vector<unsigned char> cell = SpareCell(size);
+    cell.assign(rows, rows + size);
+    Queue(TPending{key, facts, width, height, std::move(cell), Now()});
+}
+
+// A buffer the writer is done with, or a new one with room for the rows
+// compressed: the cells' buffers come and go without the heap.
+std::vector<unsigned char> TThumbnailStore::SpareCell(std::size_t size) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!spareCells_.empty()) {
+            std::vector<unsigned char> cell = std::move(spareCells_.back());
+            spareCells_.pop_back();
+            return cell;
+        }
+    }
+    std::vector<unsigned char> cell;
+    cell.reserve(compressBound(static_cast<uLong>(size)));
+    return cell;
 }
 
 void TThumbnailStore::Queue(TPending pending) {
@@ -538,6 +585,7 @@ std::wstring TThumbnailStore::TakeNews() {
 }
 
 void TThumbnailStore::WriterLoop() {
+    TPacker packer;
     std::unique_lock<std::mutex> lock(mutex_);
     int busyTries = 0;
     for (;;) {
@@ -556,7 +604,7 @@ void TThumbnailStore::WriterLoop() {
         batch.swap(queue_);
         writing_ = true;
         lock.unlock();
-        const int result = WriteBatch(batch);
+        const int result = WriteBatch(batch, packer);
         lock.lock();
         writing_ = false;
         if (result == SQLITE_BUSY && ++busyTries < BusyTriesBeforeGivingUp) {
@@ -576,6 +624,9 @@ void TThumbnailStore::WriterLoop() {
             idle_.notify_all();
             return;
         }
+        for (TPending& pending : batch)
+            if (pending.rows.capacity() > 0 && spareCells_.size() < QueueLimit)
+                spareCells_.push_back(std::move(pending.rows));
         busyTries = 0;
         if (queue_.empty())
             idle_.notify_all();
@@ -583,10 +634,13 @@ void TThumbnailStore::WriterLoop() {
 }
 
 // Compressed first, so that the database is locked only while the rows go in.
-int TThumbnailStore::WriteBatch(std::deque<TPending>& batch) {
+int TThumbnailStore::WriteBatch(std::deque<TPending>& batch, TPacker& packer) {
     for (TPending& pending : batch)
-        if (!pending.rows.empty())
-            pending.rows = Compressed(pending.rows, pending.width);
+        if (!pending.rows.empty() && !pending.packed) {
+            if (!packer.Pack(pending.rows, pending.width))
+                return SQLITE_NOMEM;
+            pending.packed = true;
+        }
     int result = writer_.Execute("BEGIN IMMEDIATE");
     if (result != SQLITE_OK)
         return result;
@@ -599,13 +653,8 @@ int TThumbnailStore::WriteBatch(std::deque<TPending>& batch) {
         result = Evict();
     if (result == SQLITE_OK)
         result = writer_.Execute("COMMIT");
-    if (result != SQLITE_OK) {
+    if (result != SQLITE_OK)
         writer_.Execute("ROLLBACK");
-        // Compressed rows would be compressed again.
-        if (result == SQLITE_BUSY)
-            for (TPending& pending : batch)
-                pending.rows.clear();
-    }
     return result;
 }
 

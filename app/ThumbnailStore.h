@@ -68,7 +68,9 @@ private:
         int height = 0;
         std::vector<unsigned char> rows; // none: the entry was used, its time is renewed
         std::int64_t used = 0;
+        bool packed = false; // the rows are compressed
     };
+    struct TPacker;
 
     bool Ready();
     bool Known(const std::wstring& path);
@@ -87,9 +89,10 @@ private:
     void TurnOff(int result, const std::string& detail);
     void Failed(int result, const std::string& detail);
     void Queue(TPending pending);
+    std::vector<unsigned char> SpareCell(std::size_t size);
 
     void WriterLoop();
-    int WriteBatch(std::deque<TPending>& batch);
+    int WriteBatch(std::deque<TPending>& batch, TPacker& packer);
     int Write(const TPending& pending);
     int Evict();
 
@@ -111,6 +114,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<TPending> queue_;
+    std::vector<std::vector<unsigned char>> spareCells_;
     bool stopping_ = false;
     bool flushing_ = false;
     bool writing_ = false;

@@ -3,6 +3,7 @@
 #include "ThumbnailStore.h"
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -101,6 +102,30 @@ TEST_F(Store, TwoStoresShareOneDatabase) {
     EXPECT_TRUE(Has(second, 1));
     EXPECT_TRUE(Has(first, 2));
     EXPECT_EQ(first.TakeNews() + second.TakeNews(), L"");
+}
+
+TEST_F(Store, CellsKeptOutByAnotherWriterGoInAfterIt) {
+    TThumbnailStore store;
+    store.SetFolder(folder);
+    EXPECT_FALSE(Has(store, 1));
+    TSqliteDatabase other;
+    ASSERT_EQ(other.Open(store.DatabasePath(), 1000), 0);
+    ASSERT_EQ(other.Execute("BEGIN IMMEDIATE"), 0);
+    const std::vector<unsigned char> rows = NoisyRows();
+    store.Store(Key(1), Side, Side, rows.data(), {true, 20, 10, {}});
+    store.Store(Key(2), Side, Side, rows.data(), {true, 20, 10, {}});
+    std::thread flush([&store] { store.Flush(); });
+    // The other program writes for several of the store's busy waits (100 ms each).
+    Sleep(500);
+    EXPECT_EQ(other.Execute("COMMIT"), 0);
+    flush.join();
+    store.BeginListing();
+    std::vector<unsigned char> found;
+    TThumbnailCache::TFacts facts;
+    ASSERT_TRUE(store.Find(Key(1), Side, Side, found, facts));
+    EXPECT_EQ(found, rows);
+    EXPECT_TRUE(Has(store, 2));
+    EXPECT_EQ(store.TakeNews(), L"");
 }
 
 TEST_F(Store, EmptiedItFindsNothingAndRemovedItsFolderIsGone) {
