@@ -66,24 +66,23 @@ bool TThumbnailCache::Find(const TKey& key, TBitmap& cell, TFacts& facts) {
         entries_.splice(entries_.begin(), entries_, entry);
         return true;
     }
-    std::vector<unsigned char> rows;
-    if (!store_ || !store_->Find(key, cell.Width(), cell.Height(), rows, facts) ||
-        !DrawRows(cell, rows.data()))
+    if (!store_ || !store_->Find(key, cell.Width(), cell.Height(), rows_, facts) ||
+        !DrawRows(cell, rows_.data()))
         return false;
-    KeepRows(key, cell.Width(), cell.Height(), rows.data(), facts);
+    KeepRows(key, cell.Width(), cell.Height(), rows_.data(), facts);
     return true;
 }
 
 void TThumbnailCache::Keep(const TKey& key, TBitmap& cell, const TFacts& facts) {
-    std::vector<unsigned char> rows(RowsBytes(cell.Width(), cell.Height()));
+    rows_.resize(RowsBytes(cell.Width(), cell.Height()));
     GdiFlush();
     BITMAPINFO info = RowsOf(cell.Width(), cell.Height());
     if (!GetDIBits(cell.Canvas().Handle(), cell.Handle(), 0, static_cast<UINT>(cell.Height()),
-                   rows.data(), &info, DIB_RGB_COLORS))
+                   rows_.data(), &info, DIB_RGB_COLORS))
         return;
-    KeepRows(key, cell.Width(), cell.Height(), rows.data(), facts);
+    KeepRows(key, cell.Width(), cell.Height(), rows_.data(), facts);
     if (store_)
-        store_->Store(key, cell.Width(), cell.Height(), rows.data(), facts);
+        store_->Store(key, cell.Width(), cell.Height(), rows_.data(), facts);
 }
 
 void TThumbnailCache::KeepRows(const TKey& key, int width, int height, const unsigned char* rows,

@@ -92,4 +92,8 @@ private:
     std::vector<unsigned char*> freePlaces_;
     TEntries entries_; // most recently used first
     std::map<TKey, TEntries::iterator> index_;
+    // A cell's rows on their way between the bitmap, memory and the store:
+    // one buffer for all, as a new one for each file is a large block that
+    // the heap searches for.
+    std::vector<unsigned char> rows_;
 };
