@@ -529,7 +529,7 @@ void MeasureStore(TScanDriver& driver, const std::string& start, const std::stri
                   const std::vector<std::string>& bitmapFiles, const std::string& photosFolder,
                   const std::vector<std::string>& photos, const std::string& pluginName,
                   Listings& listings) {
-    const int writingRuns = 3;
+    const int writingRuns = 5;
     driver.ChooseEntry("");
     driver.Select(bitmaps);
     listings.writingBitmaps = MeasureWriting(driver, writingRuns);
