@@ -246,8 +246,6 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TBitmap cell;
     cell.SetSize(ImageList1->Width(), ImageList1->Height());
     cell.Canvas().Brush().SetColor(RGB(255, 255, 255));
-    if (!pluginFile.empty())
-        Spi1->LoadSpi(pluginFile);
     const TScopeExit release([&] {
         if (!pluginFile.empty())
             Spi1->FreeSpi();
@@ -268,13 +266,23 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     const TThumbnailCache::TKey reader = ReaderKey(mask, pluginFile);
     // The files after the one being added are decoded meanwhile, one in each
     // host; their rows still come in the listing's order.
-    TDecodeSlots* const slots =
-        !pluginFile.empty() && Spi1->PluginLoaded() ? &ReadAheadSlots(reader) : nullptr;
+    TDecodeSlots* slots = nullptr;
     // Decodes still running are given up; the hosts stay for the next listing.
-    const TScopeExit endReads([slots] {
+    const TScopeExit endReads([&slots] {
         if (slots)
             slots->AbandonAll();
     });
+    // The plug-in is loaded once a file is to be read: a folder whose
+    // thumbnails are all kept reads none, and starts no host.
+    bool pluginAsked = pluginFile.empty();
+    auto loadPlugin = [&] {
+        if (pluginAsked)
+            return;
+        pluginAsked = true;
+        Spi1->LoadSpi(pluginFile);
+        if (Spi1->PluginLoaded())
+            slots = &ReadAheadSlots(reader);
+    };
     // A bitmap entry's files are read meanwhile on a thread of their own.
     std::unique_ptr<TBitmapReadAhead> bitmaps;
     if (mask == BitmapEntry)
@@ -288,10 +296,13 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         // Bitmaps a few at a time: an ask may wake the reading thread.
         if (bitmaps && ahead.size() > BitmapsAhead / 2)
             return;
-        const std::size_t wanted = slots     ? static_cast<std::size_t>(slots->Count()) + 1
-                                   : bitmaps ? BitmapsAhead
-                                             : 1;
-        while (more && ahead.size() < wanted) {
+        // Once the plug-in is loaded, as many as there are hosts.
+        const auto wanted = [&]() -> std::size_t {
+            return slots     ? static_cast<std::size_t>(slots->Count()) + 1
+                   : bitmaps ? BitmapsAhead
+                             : 1;
+        };
+        while (more && ahead.size() < wanted()) {
             more = files.Next();
             if (!more)
                 break;
@@ -304,6 +315,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             next.typeName = typeNames.Of(files, fullPath);
             next.key = ThumbnailKey(fullPath, next.file, reader);
             FindKept(next, cell, spareCells);
+            if (!next.kept)
+                loadPlugin();
             if (bitmaps && !next.kept)
                 bitmaps->Ask(fullPath);
             ahead.push_back(std::move(next));

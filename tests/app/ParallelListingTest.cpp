@@ -232,3 +232,19 @@ TEST_F(ParallelListing, AListingAfterAnotherOfThePluginReadsInTheHostsItLeftLoad
     EXPECT_EQ(LoadedIn(plugin, afterFirst).size(), 1u);
     EXPECT_EQ(Asked(plugin, "IsSupported "), 14);
 }
+
+TEST_F(ParallelListing, AFolderWhoseThumbnailsAreAllKeptLoadsNoPlugin) {
+    TestPlugin& plugin = Plugin("kept.spi", {{"filter", "*.png"}});
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        Picture(name, {1});
+    MakeWindow();
+    ChooseEntry("*.png");
+    Select(pictures);
+    ASSERT_EQ(window->ListView1->ItemCount(), 3);
+    const std::size_t afterFirst = plugin.Loads().size();
+    plugin.ClearLog();
+    window->mnuView_readClick(nullptr);
+    ASSERT_EQ(window->ListView1->ItemCount(), 3);
+    EXPECT_TRUE(LoadedIn(plugin, afterFirst).empty());
+    EXPECT_TRUE(plugin.Log().empty());
+}
