@@ -233,6 +233,7 @@ struct Listings {
     Series photos;     // under the plug-in's own entry
     Series photosAll;  // under the all-types entry
     Series cameras;    // camera-sized photos, under the plug-in's own entry
+    Series camerasOneHost; // the same, one host decoding
     // Under the plug-in's entry with so many hosts decoding at once.
     std::vector<std::pair<int, Series>> byHosts;
     std::vector<double> firstShown; // from the selection to the first thumbnail on the screen
@@ -692,12 +693,18 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
     if (!cameras.empty()) {
         if (!driver.ChooseEntry(pluginName))
             throw std::runtime_error("no filter entry for " + pluginName);
-        listings.cameras =
-            Measure(driver, camerasFolder, static_cast<int>(cameras.size()), [&] {
-                const PluginPass pass = DecodeAll(pluginCopy, cameras);
-                listings.camerasDecoded = pass.decoded;
-                return pass.seconds;
-            });
+        const auto decode = [&] {
+            const PluginPass pass = DecodeAll(pluginCopy, cameras);
+            listings.camerasDecoded = pass.decoded;
+            return pass.seconds;
+        };
+        const int files = static_cast<int>(cameras.size());
+        listings.cameras = Measure(driver, camerasFolder, files, decode);
+        const int all = driver.Window().ReadAheadHosts;
+        driver.Window().ReadAheadHosts = 1;
+        listings.camerasOneHost =
+            Measure(driver, camerasFolder, files, decode, nullptr, kHostRepeats);
+        driver.Window().ReadAheadHosts = all;
     }
     MeasureStore(driver, start, bitmaps10000, large, photosFolder, photos, pluginName, listings);
     report.Blank();
@@ -724,6 +731,11 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
         report.Line("photos-ms-per-file %.3f", Ms(PerFile(listings.photos)));
     if (!cameras.empty())
         report.Line("cameras-ms-per-file %.3f", Ms(PerFile(listings.cameras)));
+    for (const auto& hosts : listings.byHosts)
+        if (hosts.first == 1)
+            report.Line("photos-one-host-ms-per-file %.3f", Ms(PerFile(hosts.second)));
+    if (!cameras.empty())
+        report.Line("cameras-one-host-ms-per-file %.3f", Ms(PerFile(listings.camerasOneHost)));
     report.Save(results);
     return 0;
 }

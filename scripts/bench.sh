@@ -151,9 +151,9 @@ peer() { # name, package, command...
     done
     end=$(date +%s%N)
     rm -rf "$out"
-    awk -v name="$name" -v ns=$((end - start)) -v n=${#photos[@]} -v ours="$ours" 'BEGIN {
+    awk -v name="$name" -v ns=$((end - start)) -v n=${#photos[@]} -v ours="$ours" -v one="$one" 'BEGIN {
         ms = ns / 1e6 / n
-        if (ours > 0) printf "  %-38s %8.1f ms per file; Tessaline %.1f ms: %.2f of it\n", name, ms, ours, ours / ms
+        if (ours > 0) printf "  %-38s %8.1f ms per file; Tessaline %.1f ms: %.2f of it; with one host %.1f ms: %.2f\n", name, ms, ours, ours / ms, one, one / ms
         else printf "  %-38s %8.1f ms per file\n", name, ms }'
 }
 run_peer() { # name, output folder, photo, command...
@@ -165,13 +165,13 @@ run_peer() { # name, output folder, photo, command...
     *) "$@" "$photo" -thumbnail 96x96 "$out/thumbnail.jpg" ;;
     esac
 }
-peers() { # title, folder, Tessaline's ms per file
+peers() { # title, folder, Tessaline's ms per file, the same with one host
     local title=$1
-    folder=$2 ours=$3
+    folder=$2 ours=$3 one=$4
     [[ -d $folder ]] || return 0
     echo
     echo "$title through other tools, one process per file (their start included),"
-    echo "  and Tessaline's listing per file with one host as a share of theirs:"
+    echo "  and Tessaline's listing per file (all hosts, and one host) as a share of theirs:"
     peer "vipsthumbnail -s 96" libvips-tools vipsthumbnail
     # ImageMagick's own, not a program of the same name earlier in PATH.
     peer "ImageMagick convert -thumbnail 96x96" imagemagick /usr/bin/convert-im6.q16
@@ -179,7 +179,7 @@ peers() { # title, folder, Tessaline's ms per file
 }
 ours_for() { sed -n "s/^$1-ms-per-file //p" "$build/bench/results.txt" 2>/dev/null || true; }
 {
-    peers "the wallpapers" "$data/photos" "$(ours_for photos)"
-    peers "the camera-sized JPEGs" "$data/cameras" "$(ours_for cameras)"
+    peers "the wallpapers" "$data/photos" "$(ours_for photos)" "$(ours_for photos-one-host)"
+    peers "the camera-sized JPEGs" "$data/cameras" "$(ours_for cameras)" "$(ours_for cameras-one-host)"
 } | tee -a "$build/bench/results.txt"
 echo "results: $build/bench/results.txt"
