@@ -1,4 +1,5 @@
 #include "BitmapReadAhead.h"
+#include "MessageWait.h"
 #include "PictureReader.h"
 #include "sysutils/Exceptions.h"
 #include <thread>
@@ -6,8 +7,6 @@
 namespace {
 // Bytes read ahead that are not taken yet, past which the thread waits.
 const std::size_t MostBytesAhead = 32u * 1024 * 1024;
-// How long a wait lasts before the caller is asked again.
-const DWORD AskEvery = 100; // milliseconds
 
 struct TEventCloser {
     void operator()(HANDLE event) const { CloseHandle(event); }
@@ -63,12 +62,8 @@ bool TBitmapReadAhead::Ready() const {
 bool TBitmapReadAhead::Take(TRead& read, const TWaitingEvent& waiting) {
     while (!Ready()) {
         const HANDLE event = shared_->readEvent.get();
-        const DWORD woken = MsgWaitForMultipleObjects(1, &event, FALSE, AskEvery, QS_ALLINPUT);
-        if (woken == WAIT_OBJECT_0)
+        if (WaitWithMessages(1, &event, AskEvery) == WAIT_OBJECT_0)
             continue;
-        // Input counts once: the next wait is for input that comes after it.
-        if (woken == WAIT_OBJECT_0 + 1)
-            GetQueueStatus(QS_ALLINPUT);
         bool abandon = false;
         if (waiting)
             waiting(nullptr, abandon);

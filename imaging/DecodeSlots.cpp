@@ -1,10 +1,9 @@
 #include "DecodeSlots.h"
+#include "MessageWait.h"
 #include <algorithm>
 #include <chrono>
 
 namespace {
-// How long a wait lasts before the caller is asked again, as a host's own.
-const DWORD AskEvery = 100; // milliseconds
 const int MostSlots = 8;
 // A first file that takes longer has the other hosts started meanwhile.
 const DWORD FirstFileAlone = 1000; // milliseconds
@@ -124,13 +123,9 @@ void TDecodeSlots::Wait(const TSpi::TWaitingEvent& waiting) {
             slot.spi->Awaited(awaited);
     HANDLE woken = nullptr;
     const DWORD count = static_cast<DWORD>(awaited.size());
-    const DWORD result =
-        MsgWaitForMultipleObjects(count, awaited.data(), FALSE, AskEvery, QS_ALLINPUT);
+    const DWORD result = WaitWithMessages(count, awaited.data(), AskEvery);
     if (result < WAIT_OBJECT_0 + count)
         woken = awaited[result - WAIT_OBJECT_0];
-    else if (result == WAIT_OBJECT_0 + count)
-        // Input counts once: the next wait is for input that comes after it.
-        GetQueueStatus(QS_ALLINPUT);
     // A reply's event is reset by the wait that it ended: its host is told.
     for (const TSlot& slot : slots_)
         if (slot.spi)

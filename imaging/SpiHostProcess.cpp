@@ -1,12 +1,11 @@
 #include "SpiHostProcess.h"
+#include "MessageWait.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
 const wchar_t* const HostProgram = L"spihost.exe";
-// How often a call that lets messages in asks whether to go on.
-const DWORD AskEvery = 100; // milliseconds
 const std::size_t RequestDataStep = std::size_t(64) << 10;
 
 // The program's folder with its final backslash; empty when it cannot be had.
@@ -225,11 +224,7 @@ DWORD TSpiHostProcess::AwaitHost(DWORD milliseconds, bool messages) const {
     const HANDLE awaited[] = {replyReady_.get(), process_.get()};
     if (!messages)
         return WaitForMultipleObjects(2, awaited, FALSE, milliseconds);
-    const DWORD woken = MsgWaitForMultipleObjects(2, awaited, FALSE, milliseconds, QS_ALLINPUT);
-    // Input counts once: the next wait is for input that comes after it.
-    if (woken == WAIT_OBJECT_0 + 2)
-        GetQueueStatus(QS_ALLINPUT);
-    return woken;
+    return WaitWithMessages(2, awaited, milliseconds);
 }
 
 TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
