@@ -63,6 +63,36 @@ void MoveTo(HWND window, POINT client) {
     SetCursorPos(client.x, client.y);
 }
 
+void SendMove(POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    // SetCursorPos makes no input of its own under every system.
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &move, sizeof move);
+}
+
+bool ThreadHasCapture(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+           info.hwndCapture;
+}
+
+// With the button down, a control that captures the mouse only once it is
+// moved past the drag threshold inside it (Wine's list view) is nudged there
+// until it does: moves the window's thread has not yet taken are merged into
+// the next, and one outside the control never reaches it.
+void AwaitDragStart(HWND window, POINT from, const std::function<void(int)>& wait) {
+    const int dx = 2 * GetSystemMetrics(SM_CXDRAG), dy = 2 * GetSystemMetrics(SM_CYDRAG);
+    for (int nudge = 0; nudge < 100 && !ThreadHasCapture(window); ++nudge) {
+        POINT inside{from.x + dx * (1 + nudge % 2), from.y + dy * (1 + nudge % 2)};
+        ClientToScreen(window, &inside);
+        SendMove(inside);
+        wait(30);
+    }
+}
+
 // Moves past the system's drag threshold in steps, as a hand does.
 void SendDrag(HWND window, POINT from, HWND target, POINT to,
               const std::function<void(int)>& wait) {
@@ -70,18 +100,14 @@ void SendDrag(HWND window, POINT from, HWND target, POINT to,
     wait(50);
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     wait(50);
+    AwaitDragStart(window, from, wait);
     POINT start = from, end = to;
     ClientToScreen(window, &start);
     ClientToScreen(target, &end);
     const int steps = 10;
     for (int i = 1; i <= steps; ++i) {
-        SetCursorPos(start.x + (end.x - start.x) * i / steps,
-                     start.y + (end.y - start.y) * i / steps);
-        // SetCursorPos makes no input of its own under every system.
-        INPUT move{};
-        move.type = INPUT_MOUSE;
-        move.mi.dwFlags = MOUSEEVENTF_MOVE;
-        SendInput(1, &move, sizeof move);
+        SendMove(POINT{start.x + (end.x - start.x) * i / steps,
+                       start.y + (end.y - start.y) * i / steps});
         wait(30);
     }
     SendMouse(MOUSEEVENTF_LEFTUP);
