@@ -48,7 +48,13 @@ TTreeNode* TScanDriver::FindNode(const std::string& folder) {
         window_->DriveComboEx1->SetDrive(drive);
         window_->DriveComboEx1Change(nullptr);
     }
-    return tree.FindFolder(TextToWide(folder));
+    TTreeNode* node = tree.FindFolder(TextToWide(folder));
+    // Shown as a user sees it before the click: the folders above it opened
+    // and the tree scrolled to it, the icons of the folders that come into
+    // view asked and painted (some 2 to 30 ms each under Wine).
+    if (node)
+        SendMessageW(tree.Handle(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(node->ItemId()));
+    return node;
 }
 
 double TScanDriver::Select(const std::string& folder) {

@@ -20,8 +20,8 @@ public:
     bool ChooseEntry(const std::string& pluginFile);
     // The last entry, which lists every type: what a user gets at start.
     void ChooseAllTypes();
-    // Opens the tree down to the folder and selects it; returns the seconds
-    // until the listing that the selection starts is done.
+    // Opens the tree down to the folder and shows it, then selects it;
+    // returns the seconds from the selection until its listing is done.
     double Select(const std::string& folder);
     // Lists the selected folder again, as the read button does; returns its seconds.
     double Rescan();
