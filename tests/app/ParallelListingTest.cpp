@@ -1,5 +1,6 @@
 // A listing whose plug-in files are decoded in several hosts at once.
 #include "DialogAnswerer.h"
+#include "MessagePump.h"
 #include "PostedCall.h"
 #include "ScanFixture.h"
 #include <algorithm>
@@ -41,6 +42,14 @@ struct ParallelListing : testing::Test, ScanFixture {
             if (loads[i].rfind("attach ", 0) == 0)
                 processes.push_back(std::stoul(loads[i].substr(7)));
         return processes;
+    }
+
+    // Once that many have loaded it, or the time is up: the hosts that read
+    // ahead load it on threads of their own, also after a short listing ended.
+    std::vector<DWORD> AwaitLoadedIn(const TestPlugin& plugin, std::size_t since,
+                                     std::size_t wanted) {
+        PumpUntil([&] { return LoadedIn(plugin, since).size() >= wanted; }, 10000);
+        return LoadedIn(plugin, since);
     }
 };
 } // namespace
@@ -222,7 +231,7 @@ TEST_F(ParallelListing, AListingAfterAnotherOfThePluginReadsInTheHostsItLeftLoad
     const std::size_t before = plugin.Loads().size();
     Select(pictures);
     ASSERT_EQ(window->ListView1->ItemCount(), 7);
-    EXPECT_EQ(LoadedIn(plugin, before).size(), 4u) << "one host for each slot";
+    EXPECT_EQ(AwaitLoadedIn(plugin, before, 4).size(), 4u) << "one host for each slot";
     window->Thumbnails.Clear();
     ASSERT_TRUE(window->ThumbnailStore.Empty());
     const std::size_t afterFirst = plugin.Loads().size();
@@ -238,9 +247,12 @@ TEST_F(ParallelListing, AFolderWhoseThumbnailsAreAllKeptLoadsNoPlugin) {
     for (const char* name : {"a.png", "b.png", "c.png"})
         Picture(name, {1});
     MakeWindow();
+    window->ReadAheadHosts = 4;
     ChooseEntry("*.png");
+    const std::size_t before = plugin.Loads().size();
     Select(pictures);
     ASSERT_EQ(window->ListView1->ItemCount(), 3);
+    ASSERT_EQ(AwaitLoadedIn(plugin, before, 4).size(), 4u);
     const std::size_t afterFirst = plugin.Loads().size();
     plugin.ClearLog();
     window->mnuView_readClick(nullptr);
