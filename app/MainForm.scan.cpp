@@ -44,13 +44,17 @@ private:
 // are (its scroll bars), and painting them some more. New rows are held back
 // and shown a few times a second, which takes no more than a twentieth of the
 // listing; between the times the list paints as usual, so that it follows the
-// user's scrolling while a slow file is read. The first row is shown at once.
+// user's scrolling while a slow file is read. The emptied list is shown while
+// the first file is read, and the first row at once.
 class TRowsShown {
 public:
     explicit TRowsShown(TUpdateBatch& batch) : batch_(batch), last_(Clock::now()) {}
 
     // Before a row is added: the list stops painting until the rows are shown.
-    void Adding() { batch_.Hold(); }
+    void Adding() {
+        batch_.Hold();
+        rowsHeld_ = true;
+    }
     // Shows the rows held back when they are due; asked after each row and
     // while a file is read.
     void Tick() {
@@ -59,7 +63,10 @@ public:
             return;
         batch_.Show();
         last_ = Clock::now();
-        wait_ = std::max<Clock::duration>(LeastWait, (last_ - start) * CostShare);
+        // Showing the emptied list does not hold back the first row.
+        if (rowsHeld_)
+            wait_ = std::max<Clock::duration>(LeastWait, (last_ - start) * CostShare);
+        rowsHeld_ = false;
     }
 
 private:
@@ -70,6 +77,7 @@ private:
     TUpdateBatch& batch_;
     Clock::time_point last_;
     Clock::duration wait_{}; // the first row is shown at once
+    bool rowsHeld_ = false;
 };
 
 // The shell's type names of the files one listing shows. The shell names a
