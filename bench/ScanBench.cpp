@@ -60,7 +60,6 @@ struct TFirstShown {
     HWND list = nullptr;
     double start = 0;
     double shown = 0;
-    bool emptied = false;
 
     static TFirstShown*& Current() {
         static TFirstShown* current = nullptr;
@@ -78,18 +77,15 @@ struct TFirstShown {
         HDC screen = GetDC(nullptr);
         const COLORREF colour = GetPixel(screen, middle.x, middle.y);
         ReleaseDC(nullptr, screen);
-        // The list's first paint after it was emptied comes first: until
-        // then the screen may still show the listing before.
-        if (colour == RGB(255, 255, 255))
-            first->emptied = true;
-        else if (first->emptied && colour != CLR_INVALID)
+        // The empty folder shown before left the list white there.
+        if (colour != RGB(255, 255, 255) && colour != CLR_INVALID)
             first->shown = Now();
     }
 };
 
 // From the selection of the folder to its first thumbnail on the screen,
-// nothing kept: a folder that lists nothing is shown before, so that the
-// screen no longer holds the thumbnails of the listing before.
+// nothing kept: a folder that lists nothing is shown before, so that any
+// thumbnail on the screen, even at the first look, is this listing's.
 double FirstShown(TScanDriver& driver, const std::string& empty, const std::string& folder) {
     driver.Select(empty);
     const double settle = Now();
