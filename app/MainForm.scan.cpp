@@ -191,6 +191,7 @@ void TMainWindow::ScanSelectedEntries(TUnreadable& unreadable) {
     const std::vector<int> entries = SelectedEntries();
     ReserveThumbnails(entries);
     Thumbnails.BeginListing();
+    const TScopeExit ended([this] { Thumbnails.EndListing(); });
     for (int entry : entries) {
         if (CancelRequested)
             break;

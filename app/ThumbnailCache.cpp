@@ -55,6 +55,11 @@ void TThumbnailCache::BeginListing() {
         store_->BeginListing();
 }
 
+void TThumbnailCache::EndListing() {
+    if (store_)
+        store_->EndListing();
+}
+
 bool TThumbnailCache::Find(const TKey& key, TBitmap& cell, TFacts& facts) {
     const auto found = index_.find(key);
     if (found != index_.end() && cell.Width() == width_ && cell.Height() == height_) {

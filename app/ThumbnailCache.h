@@ -49,8 +49,9 @@ public:
     // Null: memory only.
     void UseStore(TThumbnailStore* store) { store_ = store; }
     TThumbnailStore* Store() const { return store_; }
-    // What is found or kept from now on belongs to a new listing.
+    // What is found or kept from now on belongs to a new listing, until it ends.
     void BeginListing();
+    void EndListing();
 
     // The thumbnail of a file kept before, drawn into the cell, and its facts;
     // false when the file is not kept.

@@ -1,4 +1,5 @@
 #include "ThumbnailStore.h"
+#include "classes/ScopeExit.h"
 #include "sysutils/SysUtils.h"
 #include <chrono>
 #include <cstring>
@@ -17,6 +18,10 @@ const auto BatchDelay = std::chrono::milliseconds(200);
 const std::size_t QueueLimit = 256;
 // A writer kept out this many times in a row gives up.
 const int BusyTriesBeforeGivingUp = 20;
+// Lookups share a read transaction, this many at most: one of its own for
+// each takes and gives back the log's locks, which under Wine costs more than
+// the lookup, while a read held long keeps the log from being reused.
+const int LookupsPerRead = 256;
 // A use renews an entry's time only when it is older than an hour (in 100 ns).
 const std::int64_t UseRenewal = 36'000'000'000LL;
 const int CompressionLevel = 6;
@@ -388,6 +393,7 @@ void TThumbnailStore::CloseAll() {
     find_.Finalize();
     folderFiles_.Finalize();
     knownFolder_.clear();
+    reading_ = false;
     insert_.Finalize();
     touch_.Finalize();
     reader_.Close();
@@ -462,13 +468,40 @@ bool TThumbnailStore::Known(const std::wstring& path) {
 }
 
 void TThumbnailStore::BeginListing() {
+    EndRead();
     knownFolder_.clear();
     knownFiles_.clear();
 }
 
+void TThumbnailStore::EndListing() {
+    EndRead();
+}
+
+// Without one the lookups read as before, each on its own.
+void TThumbnailStore::BeginRead() {
+    if (reading_)
+        return;
+    reading_ = reader_.Execute("BEGIN") == SQLITE_OK;
+    lookupsInRead_ = 0;
+}
+
+void TThumbnailStore::EndRead() {
+    if (!reading_)
+        return;
+    reading_ = false;
+    reader_.Execute("COMMIT");
+}
+
 bool TThumbnailStore::Find(const TThumbnailCache::TKey& key, int width, int height,
                            std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
-    if (!Ready() || !Known(key.path))
+    if (!Ready())
+        return false;
+    BeginRead();
+    const TScopeExit counted([this] {
+        if (++lookupsInRead_ >= LookupsPerRead)
+            EndRead();
+    });
+    if (!Known(key.path))
         return false;
     find_.Reset();
     BindNames(find_, key);
@@ -555,6 +588,7 @@ bool TThumbnailStore::Empty() {
     if (!Ready())
         return false;
     Flush();
+    EndRead();
     int result = reader_.Execute("DELETE FROM thumbnails");
     if (result == SQLITE_OK)
         result = reader_.Execute("PRAGMA incremental_vacuum");

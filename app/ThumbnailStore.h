@@ -46,6 +46,9 @@ public:
               std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts);
     // What other programs wrote since is found from now on.
     void BeginListing();
+    // The lookups' read of the database ends, so that nothing holds back
+    // the writers' log while the program is idle.
+    void EndListing();
     // Hands a cell's rows (as Find gives them) to the writer.
     void Store(const TThumbnailCache::TKey& key, int width, int height,
                const unsigned char* rows, const TThumbnailCache::TFacts& facts);
@@ -74,6 +77,8 @@ private:
 
     bool Ready();
     bool Known(const std::wstring& path);
+    void BeginRead();
+    void EndRead();
     void Open();
     // SQLITE_OK, or why the database cannot be used as it is.
     int OpenAndCheck(bool& damaged);
@@ -108,6 +113,8 @@ private:
     TSqliteDatabase::TStatement folderFiles_;
     std::wstring knownFolder_; // with its backslash
     std::set<std::wstring> knownFiles_;
+    bool reading_ = false; // a read transaction is open for the lookups
+    int lookupsInRead_ = 0;
 
     // Shared with the writer thread.
     std::mutex mutex_;

@@ -140,3 +140,30 @@ TEST_F(Store, EmptiedItFindsNothingAndRemovedItsFolderIsGone) {
     EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(store.TakeNews(), L"");
 }
+
+// A listing's lookups read in one transaction; once it ends, nothing of the
+// store keeps another program from emptying the writers' log.
+TEST_F(Store, ALookupHoldsTheLogOnlyUntilItsListingEnds) {
+    TThumbnailStore store;
+    store.SetFolder(folder);
+    store.Store(Key(1), Side, Side, NoisyRows().data(), {true, 20, 10, {}});
+    store.Flush();
+    TSqliteDatabase other;
+    ASSERT_EQ(other.Open(store.DatabasePath(), 50), 0);
+    const auto logHeld = [&other] {
+        std::int64_t busy = -1;
+        other.QueryInteger("PRAGMA wal_checkpoint(TRUNCATE)", busy);
+        return busy;
+    };
+    store.BeginListing();
+    ASSERT_TRUE(Has(store, 1));
+    EXPECT_EQ(logHeld(), 1) << "the listing's read is open";
+    store.Store(Key(2), Side, Side, NoisyRows().data(), {true, 20, 10, {}});
+    store.Flush();
+    store.EndListing();
+    EXPECT_EQ(logHeld(), 0);
+    store.BeginListing();
+    EXPECT_TRUE(Has(store, 2)) << "a new listing reads what was written since";
+    store.EndListing();
+    EXPECT_EQ(logHeld(), 0);
+}
