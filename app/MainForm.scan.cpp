@@ -80,6 +80,24 @@ private:
     bool rowsHeld_ = false;
 };
 
+// Messages run between rows a hundred times a second, not after every row:
+// a look at an empty queue costs Wine some 0.07 ms, about what adding a row
+// whose thumbnail was kept costs.
+class TMessagesBetweenRows {
+public:
+    void Run() {
+        if (Clock::now() - last_ < Interval)
+            return;
+        Application->ProcessMessages();
+        last_ = Clock::now();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds Interval{10};
+    Clock::time_point last_{};
+};
+
 // The shell's type names of the files one listing shows. The shell names a
 // file's type by its extension, so it is asked once for each, and only for
 // files that are listed.
@@ -270,6 +288,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     ShowHeldRows = [&rows] { rows.Tick(); };
     const TScopeExit stopShowing([this] { ShowHeldRows = nullptr; });
     TTypeNames typeNames;
+    TMessagesBetweenRows messages;
     TPluginFaults faults;
     const TEntryMasks masks(mask);
     const TThumbnailCache::TKey reader = ReaderKey(mask, pluginFile);
@@ -394,7 +413,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             spareCells.push_back(std::move(file.kept));
         ahead.pop_front();
         rows.Tick();
-        Application->ProcessMessages();
+        messages.Run();
         if (CancelRequested)
             break;
     }
