@@ -5,6 +5,7 @@
 #include "ScanFixture.h"
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,20 @@ struct ParallelListing : testing::Test, ScanFixture {
                                      std::size_t wanted) {
         PumpUntil([&] { return LoadedIn(plugin, since).size() >= wanted; }, 10000);
         return LoadedIn(plugin, since);
+    }
+
+    // The pictures listed in a fresh window reading in four hosts, each of
+    // which has the plug-in loaded when this returns.
+    void ListInFourHosts(const TestPlugin& plugin, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            Picture(name, {1});
+        MakeWindow();
+        window->ReadAheadHosts = 4;
+        ChooseEntry("*.png");
+        const std::size_t before = plugin.Loads().size();
+        Select(pictures);
+        ASSERT_EQ(window->ListView1->ItemCount(), static_cast<int>(names.size()));
+        EXPECT_EQ(AwaitLoadedIn(plugin, before, 4).size(), 4u) << "one host for each slot";
     }
 };
 } // namespace
@@ -223,15 +238,8 @@ TEST_F(ParallelListing, AHostKilledFromOutsideMarksOnlyTheFileItWasReading) {
 
 TEST_F(ParallelListing, AListingAfterAnotherOfThePluginReadsInTheHostsItLeftLoaded) {
     TestPlugin& plugin = Plugin("slow.spi", {{"filter", "*.png"}, {"delay", "50"}});
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png"})
-        Picture(name, {1});
-    MakeWindow();
-    window->ReadAheadHosts = 4;
-    ChooseEntry("*.png");
-    const std::size_t before = plugin.Loads().size();
-    Select(pictures);
-    ASSERT_EQ(window->ListView1->ItemCount(), 7);
-    EXPECT_EQ(AwaitLoadedIn(plugin, before, 4).size(), 4u) << "one host for each slot";
+    ASSERT_NO_FATAL_FAILURE(
+        ListInFourHosts(plugin, {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png"}));
     window->Thumbnails.Clear();
     ASSERT_TRUE(window->ThumbnailStore.Empty());
     const std::size_t afterFirst = plugin.Loads().size();
@@ -244,15 +252,7 @@ TEST_F(ParallelListing, AListingAfterAnotherOfThePluginReadsInTheHostsItLeftLoad
 
 TEST_F(ParallelListing, AFolderWhoseThumbnailsAreAllKeptLoadsNoPlugin) {
     TestPlugin& plugin = Plugin("kept.spi", {{"filter", "*.png"}});
-    for (const char* name : {"a.png", "b.png", "c.png"})
-        Picture(name, {1});
-    MakeWindow();
-    window->ReadAheadHosts = 4;
-    ChooseEntry("*.png");
-    const std::size_t before = plugin.Loads().size();
-    Select(pictures);
-    ASSERT_EQ(window->ListView1->ItemCount(), 3);
-    ASSERT_EQ(AwaitLoadedIn(plugin, before, 4).size(), 4u);
+    ASSERT_NO_FATAL_FAILURE(ListInFourHosts(plugin, {"a.png", "b.png", "c.png"}));
     const std::size_t afterFirst = plugin.Loads().size();
     plugin.ClearLog();
     window->mnuView_readClick(nullptr);
