@@ -18,10 +18,12 @@ const auto BatchDelay = std::chrono::milliseconds(200);
 const std::size_t QueueLimit = 256;
 // A writer kept out this many times in a row gives up.
 const int BusyTriesBeforeGivingUp = 20;
-// Lookups share a read transaction, this many at most: one of its own for
-// each takes and gives back the log's locks, which under Wine costs more than
-// the lookup, while a read held long keeps the log from being reused.
+// Lookups share a read transaction, this many at most and for this long: one
+// of its own for each takes and gives back the log's locks, which under Wine
+// costs more than the lookup, while a read held long keeps the log from being
+// reused, also by other programs.
 const int LookupsPerRead = 256;
+const auto ReadHeldAtMost = std::chrono::seconds(1);
 // A use renews an entry's time only when it is older than an hour (in 100 ns).
 const std::int64_t UseRenewal = 36'000'000'000LL;
 const int CompressionLevel = 6;
@@ -479,9 +481,11 @@ void TThumbnailStore::EndListing() {
 
 // Without one the lookups read as before, each on its own.
 void TThumbnailStore::BeginRead() {
-    if (reading_)
+    if (reading_ && std::chrono::steady_clock::now() - readBegun_ < ReadHeldAtMost)
         return;
+    EndRead();
     reading_ = reader_.Execute("BEGIN") == SQLITE_OK;
+    readBegun_ = std::chrono::steady_clock::now();
     lookupsInRead_ = 0;
 }
 

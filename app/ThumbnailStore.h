@@ -2,6 +2,7 @@
 
 #include "SqliteDatabase.h"
 #include "ThumbnailCache.h"
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -115,6 +116,7 @@ private:
     std::set<std::wstring> knownFiles_;
     bool reading_ = false; // a read transaction is open for the lookups
     int lookupsInRead_ = 0;
+    std::chrono::steady_clock::time_point readBegun_;
 
     // Shared with the writer thread.
     std::mutex mutex_;
