@@ -71,6 +71,19 @@ void Filter(const std::vector<unsigned char>& rows, int width, std::vector<unsig
                 rows[row + i] - (i >= 3 ? rows[row + i - 3] : 0));
 }
 
+// Each byte plus the one of the same colour before it, the colours' sums
+// kept apart: a byte just written is not read back, which took three times
+// as long.
+void Unfilter(unsigned char* row, std::size_t bytes) {
+    unsigned char sums[3] = {};
+    std::size_t i = 0;
+    for (; i + 3 <= bytes; i += 3)
+        for (std::size_t colour = 0; colour < 3; ++colour)
+            row[i + colour] = sums[colour] = static_cast<unsigned char>(sums[colour] + row[i + colour]);
+    for (std::size_t colour = 0; i < bytes; ++i, ++colour)
+        row[i] = sums[colour] = static_cast<unsigned char>(sums[colour] + row[i]);
+}
+
 bool Expand(const std::vector<unsigned char>& packed, int width, std::vector<unsigned char>& rows) {
     uLongf size = static_cast<uLongf>(rows.size());
     if (uncompress(rows.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
@@ -78,8 +91,7 @@ bool Expand(const std::vector<unsigned char>& packed, int width, std::vector<uns
         return false;
     const std::size_t stride = RowBytes(width);
     for (std::size_t row = 0; row < rows.size(); row += stride)
-        for (std::size_t i = 3; i < stride; ++i)
-            rows[row + i] = static_cast<unsigned char>(rows[row + i] + rows[row + i - 3]);
+        Unfilter(&rows[row], stride);
     return true;
 }
 

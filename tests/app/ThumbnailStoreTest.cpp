@@ -16,8 +16,8 @@ struct Store : testing::Test {
     std::uint32_t noise = 1;
 
     // Rows that no compression makes smaller.
-    std::vector<unsigned char> NoisyRows() {
-        std::vector<unsigned char> rows(RowsBytes);
+    std::vector<unsigned char> NoisyRows(std::size_t bytes = RowsBytes) {
+        std::vector<unsigned char> rows(bytes);
         for (unsigned char& byte : rows)
             byte = static_cast<unsigned char>((noise = noise * 1103515245u + 12345u) >> 24);
         return rows;
@@ -61,6 +61,26 @@ TEST_F(Store, GivesBackTheRowsAndFactsItWasGiven) {
     EXPECT_FALSE(store.Find(other, Side, Side, found, foundFacts)) << "another plug-in";
     EXPECT_FALSE(store.Find(Key(1), Side, Side / 2, found, foundFacts)) << "another cell";
     EXPECT_EQ(store.TakeNews(), L"");
+}
+
+// A row's last bytes, up to its end on four bytes, are kept too.
+TEST_F(Store, CellsOfEveryWidthComeBackExactly) {
+    const int height = 3;
+    const std::vector<int> widths{1, 2, 5, 6, 97, 98};
+    std::vector<std::vector<unsigned char>> cells;
+    TThumbnailStore store;
+    store.SetFolder(folder);
+    for (int width : widths) {
+        cells.push_back(NoisyRows((width * 3 + 3) / 4 * 4 * height));
+        store.Store(Key(width), width, height, cells.back().data(), {true, width, height, {}});
+    }
+    store.Flush();
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        std::vector<unsigned char> found;
+        TThumbnailCache::TFacts facts;
+        ASSERT_TRUE(store.Find(Key(widths[i]), widths[i], height, found, facts)) << widths[i];
+        EXPECT_EQ(found, cells[i]) << widths[i];
+    }
 }
 
 TEST_F(Store, PastItsCapTheEntriesUsedLongestAgoGo) {
