@@ -336,6 +336,10 @@ int TThumbnailStore::PrepareStatements() {
 
 // An empty database gets the table; another program may be doing the same.
 int TThumbnailStore::MakeSchema() {
+    // A photo's cell (some 11 KB) fits in a page of 16 KB: on pages of 4 KB
+    // its lookup followed a chain of overflow pages, a read each, which cost
+    // more than the rest of the lookup. Set before the log, as SQLite asks.
+    writer_.Execute("PRAGMA page_size = 16384");
     writer_.Execute("PRAGMA auto_vacuum = INCREMENTAL");
     int result = writer_.Execute("PRAGMA journal_mode = WAL");
     if (result == SQLITE_OK)
@@ -731,7 +735,8 @@ int TThumbnailStore::Write(const TPending& pending) {
     return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
-// The entries used longest ago go until the pages in use are within the cap.
+// The entries used longest ago go until the pages in use are within the cap,
+// a few at a time: a small cap keeps most of what it holds.
 int TThumbnailStore::Evict() {
     for (;;) {
         std::int64_t pageSize = 0, pages = 0, free = 0;
@@ -743,7 +748,7 @@ int TThumbnailStore::Evict() {
         if (result != SQLITE_OK || static_cast<std::uint64_t>((pages - free) * pageSize) <= cap_)
             return result;
         result = writer_.Execute("DELETE FROM thumbnails WHERE rowid IN"
-                                 " (SELECT rowid FROM thumbnails ORDER BY used LIMIT 32)");
+                                 " (SELECT rowid FROM thumbnails ORDER BY used LIMIT 8)");
         if (result != SQLITE_OK || writer_.Changes() == 0)
             return result;
     }
