@@ -637,6 +637,9 @@ int Run(const std::string& data, const std::string& plugin, const std::string& r
 
     const std::string start = JoinPath(data, "start");
     CreateDirectoryA(start.c_str(), nullptr);
+    // The thumbnails' store is made by the build measured, not left by an earlier one.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        DeleteFileA((JoinPath(start, "thumbnails\\Thumbnails.db") + suffix).c_str());
     const std::string pluginName = FileName(plugin);
     const std::string pluginCopy = JoinPath(start, pluginName);
     if (!CopyFileA(plugin.c_str(), pluginCopy.c_str(), FALSE))
