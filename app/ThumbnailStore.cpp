@@ -297,7 +297,9 @@ int TThumbnailStore::OpenConnections() {
             return SQLITE_READONLY;
         if (pageLimit_ > 0)
             database->Execute(("PRAGMA max_page_count = " + std::to_string(pageLimit_)).c_str());
-        database->Execute("PRAGMA cache_size = -512");
+        // 128 KB of pages in memory: 512 cost a listing some 2 MB more, and no
+        // listing measured faster for them.
+        database->Execute("PRAGMA cache_size = -128");
     }
     return SQLITE_OK;
 }
