@@ -106,10 +106,10 @@ std::wstring TMainWindow::FolderPrefix() {
     return folder.size() > 3 ? folder + L"\\" : folder;
 }
 
-void TMainWindow::ClearList() {
+void TMainWindow::ClearList(int thumbnailsToCome) {
     WatchShownFolder();
     ListView1->ClearItems();
-    ImageList1->Clear();
+    ImageList1->Clear(thumbnailsToCome);
     for (int i = 0; i < StatusBar1->PanelCount(); ++i)
         StatusBar1->Panels(i)->SetText("");
 }

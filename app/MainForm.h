@@ -205,9 +205,9 @@ private:
     void ShowViewerAhead(TViewWindow& viewer, TBitmap& bitmap, const std::wstring& path);
     // The filter entries a listing reads, in turn: the selected one, or all of them.
     std::vector<int> SelectedEntries();
-    void ReserveThumbnails(const std::vector<int>& entries);
+    int ExpectedThumbnails(const std::vector<int>& entries);
     void EndScan();
-    void ClearList();
+    void ClearList(int thumbnailsToCome = 0);
     void AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& file,
                      const std::string& typeName, const TThumbnailCache::TFacts& facts,
                      int imageIndex);

@@ -170,7 +170,7 @@ void TMainWindow::FolderTree1Change(TObject*, TTreeNode*) {
     // A new list is in listing order; the menu keeps the key it shows.
     for (TSpeedButton* key : {sbSortByName, sbSortByType, sbSortBySize, sbSortByDate})
         key->SetDown(false);
-    ClearList();
+    ClearList(ExpectedThumbnails(SelectedEntries()));
     TUnreadable unreadable;
     {
         const TScopeExit endScan([this] { EndScan(); });
@@ -207,7 +207,6 @@ void TMainWindow::ReportFiles(const std::string& heading, const std::wstring& fo
 
 void TMainWindow::ScanSelectedEntries(TUnreadable& unreadable) {
     const std::vector<int> entries = SelectedEntries();
-    ReserveThumbnails(entries);
     Thumbnails.BeginListing();
     const TScopeExit ended([this] { Thumbnails.EndListing(); });
     for (int entry : entries) {
@@ -234,12 +233,12 @@ std::vector<int> TMainWindow::SelectedEntries() {
     return entries;
 }
 
-// The thumbnails' room made once for the files the folder's directory shows
-// under these entries: growing it as they come copies all those before.
-void TMainWindow::ReserveThumbnails(const std::vector<int>& entries) {
+// The files the folder's directory shows under these entries: the thumbnails'
+// room is made once for them, as growing it as they come copies all those before.
+int TMainWindow::ExpectedThumbnails(const std::vector<int>& entries) {
     const std::wstring prefix = FolderPrefix();
     if (prefix.empty() || entries.empty())
-        return;
+        return 0;
     std::vector<TEntryMasks> masks;
     for (int entry : entries)
         masks.emplace_back(ComboBox1->Items(entry));
@@ -247,7 +246,7 @@ void TMainWindow::ReserveThumbnails(const std::vector<int>& entries) {
     for (TFileSearch file(prefix + L"*"); file.Found(); file.Next())
         for (const TEntryMasks& entry : masks)
             expected += entry.Matches(file.Name()) ? 1 : 0;
-    ImageList1->Reserve(expected);
+    return expected;
 }
 
 void TMainWindow::EndScan() {

@@ -22,6 +22,12 @@ struct ImageListFixture : testing::Test {
         return images.Add(cell.Handle(), nullptr);
     }
 
+    HBITMAP Bitmap() {
+        IMAGEINFO info{};
+        ImageList_GetImageInfo(images.Handle(), 0, &info);
+        return info.hbmImage;
+    }
+
     COLORREF Drawn(int index) {
         TBitmap target;
         target.SetSize(8, 8);
@@ -51,4 +57,33 @@ TEST_F(ImageListFixture, AnEmptiedListCountsAgainFromNought) {
     EXPECT_EQ(AddColoured(5), 0);
     EXPECT_EQ(Drawn(0), ColourOf(5));
     EXPECT_NO_THROW(images.Reserve(0));
+}
+
+// The room kept is the system list's bitmap as it was; room that does not fit
+// goes, and none is left for none.
+TEST_F(ImageListFixture, AListClearedForAsManyImagesKeepsItsBitmap) {
+    const struct {
+        int roomKept;
+        bool sameBitmap;
+        int roomAfter;
+    } cases[] = {{100, true, 100}, {60, true, 100}, {49, false, 49}, {150, false, 150}, {0, false, 0}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.roomKept);
+        images.Clear();
+        images.Reserve(100);
+        for (int i = 0; i < 100; ++i)
+            AddColoured(i);
+        const HBITMAP before = Bitmap();
+        images.Clear(test.roomKept);
+        EXPECT_EQ(images.Count(), 0);
+        EXPECT_EQ(ImageList_GetImageCount(images.Handle()), test.roomAfter);
+        if (test.roomAfter == 0)
+            continue;
+        EXPECT_EQ(Bitmap() == before, test.sameBitmap);
+        for (int i = 0; i < test.roomKept; ++i)
+            ASSERT_EQ(AddColoured(i + 200), i);
+        for (int i : {0, test.roomKept - 1})
+            EXPECT_EQ(Drawn(i), ColourOf(i + 200)) << "image " << i;
+        EXPECT_EQ(ImageList_GetImageCount(images.Handle()), test.roomAfter) << "nothing grew";
+    }
 }

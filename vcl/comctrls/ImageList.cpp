@@ -55,8 +55,13 @@ void TImageList::Reserve(int more) {
         SetCapacity(count_ + more);
 }
 
-void TImageList::Clear() {
-    if (handle_)
-        ImageList_RemoveAll(handle_);
+void TImageList::Clear(int roomKept) {
     count_ = 0;
+    if (!handle_)
+        return;
+    const int room = Capacity();
+    if (roomKept > 0 && room >= roomKept && room / 2 <= roomKept)
+        return;
+    ImageList_RemoveAll(handle_);
+    Reserve(roomKept);
 }

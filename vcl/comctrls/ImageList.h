@@ -27,7 +27,12 @@ public:
     // Makes room for this many more images at once, so that adding them
     // copies none of those already there.
     void Reserve(int more);
-    void Clear();
+    // Removes every image. The room for roomKept images stays when the list
+    // has that much and no more than twice (as much as it makes for itself):
+    // filled again, it writes into the pages it has, where the system zeroes
+    // a new bitmap's pages as they are first written (under Wine some 0.01 ms
+    // an image). Other room goes, and room for roomKept is made.
+    void Clear(int roomKept = 0);
 
 private:
     int Capacity();
