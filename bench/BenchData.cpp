@@ -132,7 +132,13 @@ PrivateMemory PrivateBytes() {
 }
 
 TPeakMemory::TPeakMemory() : peak_(PrivateBytes().bytes) {
+    const std::size_t before = peak_;
+    running_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, Sample, this, 0, nullptr);
+    if (thread_ && running_)
+        WaitForSingleObject(running_, INFINITE);
+    const std::size_t now = PrivateBytes().bytes;
+    own_ = now > before ? now - before : 0;
 }
 
 TPeakMemory::~TPeakMemory() {
@@ -146,12 +152,18 @@ std::size_t TPeakMemory::Stop() {
         CloseHandle(thread_);
         thread_ = nullptr;
     }
+    if (running_) {
+        CloseHandle(running_);
+        running_ = nullptr;
+    }
     const std::size_t now = PrivateBytes().bytes;
-    return now > peak_ ? now : peak_;
+    const std::size_t sampled = peak_ > own_ ? peak_ - own_ : 0;
+    return now > sampled ? now : sampled;
 }
 
 DWORD WINAPI TPeakMemory::Sample(void* self) {
     auto& sampler = *static_cast<TPeakMemory*>(self);
+    SetEvent(sampler.running_);
     while (!InterlockedCompareExchange(&sampler.stop_, 0, 0)) {
         const std::size_t now = PrivateBytes().bytes;
         if (now > sampler.peak_)

@@ -25,7 +25,8 @@ struct PrivateMemory {
 PrivateMemory PrivateBytes();
 
 // The most private bytes the process held while the object lived, sampled
-// every millisecond on a thread of its own.
+// every millisecond on a thread of its own, less what that thread itself
+// holds (under Wine some 0.95 MB, whatever its stack).
 class TPeakMemory {
 public:
     TPeakMemory();
@@ -41,6 +42,8 @@ private:
 
     volatile LONG stop_ = 0;
     volatile std::size_t peak_ = 0;
+    std::size_t own_ = 0;
+    HANDLE running_ = nullptr;
     HANDLE thread_ = nullptr;
 };
 
