@@ -131,9 +131,9 @@ PrivateMemory PrivateBytes() {
     return memory;
 }
 
-TPeakMemory::TPeakMemory() : peak_(PrivateBytes().bytes) {
+TPeakMemory::TPeakMemory()
+    : peak_(PrivateBytes().bytes), running_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     const std::size_t before = peak_;
-    running_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, Sample, this, 0, nullptr);
     if (thread_ && running_)
         WaitForSingleObject(running_, INFINITE);
