@@ -26,6 +26,11 @@ void TMainWindow::ApplyThumbnailStoreSetting() {
     const bool wanted = StoreWanted();
     mnuOption_cache->SetChecked(wanted);
     Thumbnails.UseStore(wanted ? &ThumbnailStore : nullptr);
+    // Opened once the window is up, not by the first listing, which it cost 3 to 11 ms.
+    WhenIdle([this] {
+        if (Thumbnails.Store())
+            Thumbnails.Store()->Prepare();
+    });
 }
 
 void TMainWindow::mnuOption_cacheClick(TObject*) {

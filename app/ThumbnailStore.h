@@ -38,6 +38,8 @@ public:
     std::wstring DatabasePath() const;
     // Where a damaged database is set aside.
     std::wstring SetAsidePath() const;
+    // Opens the database now, while nothing waits for it.
+    void Prepare() { Ready(); }
     // Emulates a volume that has room for only this many pages (for tests).
     void LimitPages(int pages) { pageLimit_ = pages; }
 

@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "graphics/Bitmap.h"
+#include "MessagePump.h"
 #include "ScanFixture.h"
 #include "SqliteDatabase.h"
 #include "ThumbnailCache.h"
@@ -219,6 +220,15 @@ TEST_F(Restart, AFolderListedByANewWindowReadsNoFileAndShowsTheSame) {
     EXPECT_EQ(AllDecodes(), 0);
     EXPECT_EQ(Texts(), texts);
     EXPECT_EQ(Thumbnails(), thumbnails);
+}
+
+TEST_F(Restart, TheStoreIsOpenedOnceTheNewWindowIsIdleNotByTheFirstListing) {
+    MakeWindow();
+    const auto there = [this] {
+        return GetFileAttributesW(Database().c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    EXPECT_FALSE(there()) << "not while the window is made";
+    EXPECT_TRUE(PumpUntil(there));
 }
 
 TEST_F(Restart, AChangedFileOrPluginIsReadAgain) {

@@ -9,6 +9,7 @@
 #include "WindowBounds.h"
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 // Tells whether a component it watches has been freed.
@@ -82,6 +83,26 @@ TEST(Form, CloseDoesWhatOnCloseChooses) {
             delete form;
         }
     }
+}
+
+TEST(Form, AnIdleJobRunsOnceAfterThePaintingThatWaitedAndNotAfterTheFormIsGone) {
+    TTestForm form;
+    form.Show();
+    InvalidateRect(form.Handle(), nullptr, TRUE);
+    std::vector<bool> paintedBefore;
+    form.WhenIdle(
+        [&] { paintedBefore.push_back(!GetUpdateRect(form.Handle(), nullptr, FALSE)); });
+    PumpFor(100);
+    EXPECT_EQ(paintedBefore, std::vector<bool>{true});
+
+    int ran = 0;
+    {
+        TTestForm gone;
+        gone.Show();
+        gone.WhenIdle([&] { ++ran; });
+    }
+    PumpFor(100);
+    EXPECT_EQ(ran, 0);
 }
 
 TEST(Form, ShowModalRunsUntilAResultAndDisablesOtherWindows) {

@@ -4,11 +4,13 @@
 #include "forms/Application.h"
 #include "menus/MainMenu.h"
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 // Asks for the deferred deletion of a form whose OnClose chose to free it.
 const UINT WM_RELEASE = WM_APP + 0x100;
+const UINT_PTR IdleTimer = 0x1D1E;
 
 struct TEnabledWindows {
     std::vector<HWND> windows;
@@ -272,6 +274,11 @@ int TForm::ShowModal() {
     return modalResult_;
 }
 
+void TForm::WhenIdle(std::function<void()> job) {
+    idleJobs_.push_back(std::move(job));
+    SetTimer(Handle(), IdleTimer, 0, nullptr);
+}
+
 void TForm::Close() {
     if (modal_) {
         // The modal loop asks OnClose once it sees the result.
@@ -340,6 +347,14 @@ bool TForm::WndProc(TMessage& message) {
     case WM_RELEASE:
         delete this;
         return true;
+    case WM_TIMER: {
+        if (message.WParam != IdleTimer)
+            return TControl::WndProc(message);
+        KillTimer(Handle(), IdleTimer);
+        for (const std::function<void()>& job : std::exchange(idleJobs_, {}))
+            job();
+        return true;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
         // The form's own bars; a scroll bar control's messages carry its window.

@@ -4,6 +4,7 @@
 #include "forms/ControlScrollBar.h"
 #include "menus/ShortCut.h"
 #include <functional>
+#include <vector>
 
 class TMainMenu;
 
@@ -56,6 +57,10 @@ public:
     void SetModalResult(int result) { modalResult_ = result; }
     // Asks the form to close: OnClose chooses what happens, the main form ends the program.
     void Close();
+    // Runs the job once the messages waiting now, painting included, are
+    // handled (a timer's message comes after every other); never once the
+    // form is gone.
+    void WhenIdle(std::function<void()> job);
 
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
@@ -92,4 +97,5 @@ private:
     TControlScrollBar horzScrollBar_{*this, TScrollBarKind::Horizontal};
     TControlScrollBar vertScrollBar_{*this, TScrollBarKind::Vertical};
     HWND lastFocus_ = nullptr;
+    std::vector<std::function<void()>> idleJobs_;
 };
