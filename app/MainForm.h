@@ -220,11 +220,15 @@ private:
         TThumbnailCache::TKey key; // its path included
         TThumbnailCache::TFacts facts;
         std::unique_ptr<TBitmap> kept; // its thumbnail kept from before, if it was
+        std::uint64_t asked = 0;       // the store's lookup of it, until its answer is taken
+        bool settled = false;          // known to be kept or to be read, and its reading asked for
         int slot = -1;                 // the host that decodes it, if one does
     };
+    using TCells = std::vector<std::unique_ptr<TBitmap>>;
     TDecodeSlots& ReadAheadSlots(const TThumbnailCache::TKey& reader);
-    void FindKept(TFileAhead& file, const TBitmap& cell,
-                  std::vector<std::unique_ptr<TBitmap>>& spareCells);
+    static std::unique_ptr<TBitmap> SpareCell(const TBitmap& cell, TCells& spareCells);
+    void LookKept(TFileAhead& file, const TBitmap& cell, TCells& spareCells);
+    bool TakeKept(TFileAhead& file, const TBitmap& cell, TCells& spareCells);
     bool TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead, TPictureReader& picture,
                      TSpi::PictureInfo& info, const std::function<void()>& decodeAhead);
     bool TakeBitmap(TBitmapReadAhead& bitmaps, TPictureReader& picture, TSpi::PictureInfo& info);

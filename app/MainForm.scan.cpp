@@ -316,18 +316,45 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         bitmaps = std::make_unique<TBitmapReadAhead>();
     std::deque<TFileAhead> ahead;
     // Cells for the thumbnails kept from before, used again once added.
-    std::vector<std::unique_ptr<TBitmap>> spareCells;
+    TCells spareCells;
     bool more = true;
+    bool askedLast = false;
+    // In the listing's order each file is found kept or to be read, which
+    // loads the plug-in or asks the bitmaps' thread; false when the stop
+    // command gave the wait for the store's answer up.
+    auto settle = [&](TFileAhead& file) {
+        if (file.asked && !TakeKept(file, cell, spareCells))
+            return false;
+        if (!file.kept) {
+            loadPlugin();
+            if (bitmaps)
+                bitmaps->Ask(file.key.path);
+        }
+        file.settled = true;
+        return true;
+    };
+    // Those whose answers are there, up to the first that waits for one.
+    auto settleAhead = [&] {
+        for (TFileAhead& file : ahead) {
+            if (file.settled)
+                continue;
+            if (file.asked && !Thumbnails.Answered(file.asked))
+                return;
+            settle(file);
+        }
+    };
     // The files in the listing's order, as many ahead as there are hosts.
     auto listAhead = [&] {
         // Bitmaps a few at a time: an ask may wake the reading thread.
         if (bitmaps && ahead.size() > BitmapsAhead / 2)
             return;
-        // Once the plug-in is loaded, as many as there are hosts.
+        // Once the plug-in is loaded, as many as there are hosts; files the
+        // store may hold further, their lookups running meanwhile.
         const auto wanted = [&]() -> std::size_t {
-            return slots     ? static_cast<std::size_t>(slots->Count()) + 1
-                   : bitmaps ? BitmapsAhead
-                             : 1;
+            const std::size_t reading = slots     ? static_cast<std::size_t>(slots->Count()) + 1
+                                        : bitmaps ? BitmapsAhead
+                                                  : 1;
+            return askedLast ? std::max(reading, TThumbnailStore::LookupsAhead) : reading;
         };
         while (more && ahead.size() < wanted()) {
             more = files.Next();
@@ -341,12 +368,11 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
                 continue;
             next.typeName = typeNames.Of(files, fullPath);
             next.key = ThumbnailKey(fullPath, next.file, reader);
-            FindKept(next, cell, spareCells);
-            if (!next.kept)
-                loadPlugin();
-            if (bitmaps && !next.kept)
-                bitmaps->Ask(fullPath);
+            LookKept(next, cell, spareCells);
+            askedLast = next.asked != 0;
             ahead.push_back(std::move(next));
+            // A file to be read loads the plug-in, which lets more files ahead.
+            settleAhead();
         }
     };
     // Idle hosts take the next files that are to be read, in order; none
@@ -355,7 +381,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         for (TFileAhead& file : ahead) {
             if (!slots || faults.GivenUp() || CancelRequested)
                 return;
-            if (file.slot >= 0 || file.kept)
+            if (!file.settled || file.slot >= 0 || file.kept)
                 continue;
             const int idle = slots->Idle();
             if (idle < 0 || !slots->Begin(idle, file.key.path))
@@ -363,8 +389,15 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             file.slot = idle;
         }
     };
-    for (listAhead(), decodeAhead(); !ahead.empty(); listAhead(), decodeAhead()) {
+    auto workAhead = [&] {
+        listAhead();
+        settleAhead();
+        decodeAhead();
+    };
+    for (workAhead(); !ahead.empty(); workAhead()) {
         TFileAhead& file = ahead.front();
+        if (!file.settled && !settle(file))
+            break;
         const std::wstring& fullPath = file.key.path;
         TThumbnailCache::TFacts& facts = file.facts;
         if (file.kept) {
@@ -442,22 +475,42 @@ TDecodeSlots& TMainWindow::ReadAheadSlots(const TThumbnailCache::TKey& reader) {
     return *readAhead_;
 }
 
-// The file's thumbnail and facts when they were kept from before, in a cell
-// of its own.
-void TMainWindow::FindKept(TFileAhead& file, const TBitmap& cell,
-                           std::vector<std::unique_ptr<TBitmap>>& spareCells) {
-    std::unique_ptr<TBitmap> kept;
+std::unique_ptr<TBitmap> TMainWindow::SpareCell(const TBitmap& cell, TCells& spareCells) {
     if (spareCells.empty()) {
-        kept = std::make_unique<TBitmap>();
-        kept->SetSize(cell.Width(), cell.Height());
-    } else {
-        kept = std::move(spareCells.back());
-        spareCells.pop_back();
+        auto spare = std::make_unique<TBitmap>();
+        spare->SetSize(cell.Width(), cell.Height());
+        return spare;
     }
-    if (Thumbnails.Find(file.key, *kept, file.facts))
+    std::unique_ptr<TBitmap> spare = std::move(spareCells.back());
+    spareCells.pop_back();
+    return spare;
+}
+
+// The file's thumbnail and facts when they were kept in memory, in a cell of
+// its own; else the store is asked for them.
+void TMainWindow::LookKept(TFileAhead& file, const TBitmap& cell, TCells& spareCells) {
+    std::unique_ptr<TBitmap> kept = SpareCell(cell, spareCells);
+    if (Thumbnails.Look(file.key, *kept, file.facts, file.asked))
         file.kept = std::move(kept);
     else
         spareCells.push_back(std::move(kept));
+}
+
+// The store's answer for the file; the window works meanwhile as between files.
+bool TMainWindow::TakeKept(TFileAhead& file, const TBitmap& cell, TCells& spareCells) {
+    std::unique_ptr<TBitmap> kept = SpareCell(cell, spareCells);
+    const TThumbnailCache::TAnswer answer =
+        Thumbnails.Take(file.asked, file.key, *kept, file.facts, [this] {
+            bool abandon = false;
+            Spi1Waiting(nullptr, abandon);
+            return abandon;
+        });
+    file.asked = 0;
+    if (answer == TThumbnailCache::TAnswer::Kept)
+        file.kept = std::move(kept);
+    else
+        spareCells.push_back(std::move(kept));
+    return answer != TThumbnailCache::TAnswer::Abandoned;
 }
 
 // The first file's picture from the host that decodes it, given to one now

@@ -60,7 +60,8 @@ void TThumbnailCache::EndListing() {
         store_->EndListing();
 }
 
-bool TThumbnailCache::Find(const TKey& key, TBitmap& cell, TFacts& facts) {
+bool TThumbnailCache::Look(const TKey& key, TBitmap& cell, TFacts& facts, std::uint64_t& ticket) {
+    ticket = 0;
     const auto found = index_.find(key);
     if (found != index_.end() && cell.Width() == width_ && cell.Height() == height_) {
         const TEntries::iterator entry = found->second;
@@ -71,11 +72,32 @@ bool TThumbnailCache::Find(const TKey& key, TBitmap& cell, TFacts& facts) {
         entries_.splice(entries_.begin(), entries_, entry);
         return true;
     }
-    if (!store_ || !store_->Find(key, cell.Width(), cell.Height(), rows_, facts) ||
-        !DrawRows(cell, rows_.data()))
-        return false;
+    if (store_)
+        ticket = store_->Ask(key, cell.Width(), cell.Height());
+    return false;
+}
+
+bool TThumbnailCache::Answered(std::uint64_t ticket) {
+    return !store_ || store_->Answered(ticket);
+}
+
+TThumbnailCache::TAnswer TThumbnailCache::Take(std::uint64_t ticket, const TKey& key, TBitmap& cell,
+                                               TFacts& facts, const std::function<bool()>& abandon) {
+    if (!store_)
+        return TAnswer::NotKept;
+    const TAnswer answer = store_->Take(ticket, rows_, facts, abandon);
+    if (answer != TAnswer::Kept)
+        return answer;
+    if (!DrawRows(cell, rows_.data()))
+        return TAnswer::NotKept;
     KeepRows(key, cell.Width(), cell.Height(), rows_.data(), facts);
-    return true;
+    return TAnswer::Kept;
+}
+
+bool TThumbnailCache::Find(const TKey& key, TBitmap& cell, TFacts& facts) {
+    std::uint64_t ticket = 0;
+    return Look(key, cell, facts, ticket) ||
+           (ticket != 0 && Take(ticket, key, cell, facts, nullptr) == TAnswer::Kept);
 }
 
 void TThumbnailCache::Keep(const TKey& key, TBitmap& cell, const TFacts& facts) {

@@ -2,6 +2,7 @@
 
 #include "Spi.h"
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -53,8 +54,16 @@ public:
     void BeginListing();
     void EndListing();
 
-    // The thumbnail of a file kept before, drawn into the cell, and its facts;
-    // false when the file is not kept.
+    enum class TAnswer { Kept, NotKept, Abandoned };
+
+    // The thumbnail of a file kept in memory, drawn into the cell, and its
+    // facts; else the store is asked for it, ticket the ask (0: nothing to ask).
+    bool Look(const TKey& key, TBitmap& cell, TFacts& facts, std::uint64_t& ticket);
+    bool Answered(std::uint64_t ticket);
+    // The store's answer to an ask, drawn into the cell and kept in memory too.
+    TAnswer Take(std::uint64_t ticket, const TKey& key, TBitmap& cell, TFacts& facts,
+                 const std::function<bool()>& abandon);
+    // Look and Take at once: false when the file is not kept.
     bool Find(const TKey& key, TBitmap& cell, TFacts& facts);
     void Keep(const TKey& key, TBitmap& cell, const TFacts& facts);
     void Clear();

@@ -1,5 +1,7 @@
 #include "ThumbnailStore.h"
 #include "classes/ScopeExit.h"
+#include "MessageWait.h"
+#include "SpiChannel.h"
 #include "sysutils/SysUtils.h"
 #include <chrono>
 #include <cstring>
@@ -234,8 +236,8 @@ bool TThumbnailStore::Ready() {
     std::string detail;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        failure = writerFailure_;
-        detail = writerDetail_;
+        failure = threadFailure_;
+        detail = threadDetail_;
     }
     if (failure != 0)
         Failed(failure, detail);
@@ -261,7 +263,7 @@ void TThumbnailStore::Open() {
     state_ = TState::Open;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        writerFailure_ = 0;
+        threadFailure_ = 0;
         stopping_ = false;
     }
     thread_ = std::thread([this] { WriterLoop(); });
@@ -402,6 +404,7 @@ void TThumbnailStore::SetAside() {
 }
 
 void TThumbnailStore::CloseAll() {
+    lookups_.reset();
     if (thread_.joinable()) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -468,18 +471,23 @@ bool TThumbnailStore::Known(const std::wstring& path) {
         std::string low(reinterpret_cast<const char*>(folder.data()), folder.size() * sizeof(wchar_t));
         std::string high = low;
         high.back() = static_cast<char>(high.back() + 1);
-        folderFiles_.Reset();
-        folderFiles_.Bind(1, low.data(), low.size());
-        folderFiles_.Bind(2, high.data(), high.size());
         int result;
-        while ((result = folderFiles_.Step()) == SQLITE_ROW) {
-            const std::vector<unsigned char> name = folderFiles_.Blob(0);
-            knownFiles_.emplace(reinterpret_cast<const wchar_t*>(name.data()),
-                                name.size() / sizeof(wchar_t));
+        std::string detail;
+        {
+            const std::lock_guard<std::mutex> hold(readerLock_);
+            folderFiles_.Reset();
+            folderFiles_.Bind(1, low.data(), low.size());
+            folderFiles_.Bind(2, high.data(), high.size());
+            while ((result = folderFiles_.Step()) == SQLITE_ROW) {
+                const std::vector<unsigned char> name = folderFiles_.Blob(0);
+                knownFiles_.emplace(reinterpret_cast<const wchar_t*>(name.data()),
+                                    name.size() / sizeof(wchar_t));
+            }
+            folderFiles_.Reset();
+            detail = reader_.ErrorText();
         }
-        folderFiles_.Reset();
         if (result != SQLITE_DONE) {
-            Failed(result, reader_.ErrorText());
+            Failed(result, detail);
             return false;
         }
         knownFolder_ = folder;
@@ -487,14 +495,159 @@ bool TThumbnailStore::Known(const std::wstring& path) {
     return knownFiles_.count(path) != 0;
 }
 
+// Files asked from the window's thread, looked up in that order on a thread
+// of their own, their answers waiting there until taken.
+struct TThumbnailStore::TLookups {
+    struct TAsked {
+        std::uint64_t ticket;
+        TThumbnailCache::TKey key;
+        int width;
+        int height;
+    };
+    struct TFound {
+        std::uint64_t ticket;
+        bool kept = false;
+        std::vector<unsigned char> rows;
+        TThumbnailCache::TFacts facts;
+    };
+
+    explicit TLookups(TThumbnailStore& store, std::uint64_t firstTicket)
+        : first(firstTicket), thread([this, &store] { store.LookupLoop(*this); }) {}
+    ~TLookups() {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    TLookups(const TLookups&) = delete;
+    TLookups& operator=(const TLookups&) = delete;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<TAsked> asked;
+    std::deque<TFound> found;
+    // Buffers of rows taken, for the next answers: the heap is not searched
+    // for a block of a cell's size each time.
+    std::vector<std::vector<unsigned char>> spareRows;
+    const std::uint64_t first; // the first ticket of these lookups
+    std::uint64_t lastAnswered = 0;
+    bool stopping = false;
+    // Who waits for the other: each is woken only then, every wake costing
+    // Wine's server a round trip.
+    bool workerWaits = false;
+    bool takerWaits = false;
+    TKernelHandle answeredEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    std::thread thread;
+};
+
+std::uint64_t TThumbnailStore::Ask(const TThumbnailCache::TKey& key, int width, int height) {
+    if (!Ready() || !Known(key.path))
+        return 0;
+    if (!lookups_)
+        lookups_ = std::make_unique<TLookups>(*this, lastTicket_ + 1);
+    TLookups& lookups = *lookups_;
+    const std::lock_guard<std::mutex> hold(lookups.lock);
+    lookups.asked.push_back({++lastTicket_, key, width, height});
+    if (lookups.workerWaits) {
+        lookups.workerWaits = false;
+        lookups.changed.notify_all();
+    }
+    return lastTicket_;
+}
+
+bool TThumbnailStore::Answered(std::uint64_t ticket) {
+    // Lookups ended (the store closed, or a new listing) answer nothing more.
+    if (!lookups_ || ticket < lookups_->first)
+        return true;
+    const std::lock_guard<std::mutex> hold(lookups_->lock);
+    lookups_->takerWaits = lookups_->lastAnswered < ticket;
+    return !lookups_->takerWaits;
+}
+
+TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket, std::vector<unsigned char>& rows,
+                                               TThumbnailCache::TFacts& facts,
+                                               const std::function<bool()>& abandon) {
+    // The messages run meanwhile may close the store.
+    while (!Answered(ticket)) {
+        const HANDLE event = lookups_->answeredEvent.get();
+        if (WaitWithMessages(1, &event, AskEvery) != WAIT_OBJECT_0 && abandon && abandon())
+            return TThumbnailCache::TAnswer::Abandoned;
+    }
+    if (!lookups_ || ticket < lookups_->first)
+        return TThumbnailCache::TAnswer::NotKept;
+    TLookups& lookups = *lookups_;
+    const std::lock_guard<std::mutex> hold(lookups.lock);
+    bool kept = false;
+    // Answers to asks before it that were not taken go.
+    while (!lookups.found.empty() && lookups.found.front().ticket <= ticket) {
+        TLookups::TFound& answer = lookups.found.front();
+        if (answer.ticket == ticket && answer.kept) {
+            kept = true;
+            std::swap(rows, answer.rows);
+            facts = answer.facts;
+        }
+        if (lookups.spareRows.size() < LookupsAhead)
+            lookups.spareRows.push_back(std::move(answer.rows));
+        lookups.found.pop_front();
+    }
+    if (lookups.workerWaits) {
+        lookups.workerWaits = false;
+        lookups.changed.notify_all();
+    }
+    return kept ? TThumbnailCache::TAnswer::Kept : TThumbnailCache::TAnswer::NotKept;
+}
+
+bool TThumbnailStore::Find(const TThumbnailCache::TKey& key, int width, int height,
+                           std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
+    const std::uint64_t ticket = Ask(key, width, height);
+    return ticket != 0 && Take(ticket, rows, facts, nullptr) == TThumbnailCache::TAnswer::Kept;
+}
+
+void TThumbnailStore::LookupLoop(TLookups& lookups) {
+    std::unique_lock<std::mutex> hold(lookups.lock);
+    for (;;) {
+        lookups.changed.wait(hold, [&] {
+            lookups.workerWaits = !lookups.stopping && (lookups.asked.empty() ||
+                                                        lookups.found.size() >= LookupsAhead);
+            return !lookups.workerWaits;
+        });
+        if (lookups.stopping)
+            return;
+        const TLookups::TAsked asked = std::move(lookups.asked.front());
+        lookups.asked.pop_front();
+        TLookups::TFound answer{asked.ticket};
+        if (!lookups.spareRows.empty()) {
+            answer.rows = std::move(lookups.spareRows.back());
+            lookups.spareRows.pop_back();
+        }
+        hold.unlock();
+        try {
+            answer.kept = LookUp(asked.key, asked.width, asked.height, answer.rows, answer.facts);
+        } catch (...) {
+            // Out of memory: the file is read instead.
+        }
+        hold.lock();
+        lookups.found.push_back(std::move(answer));
+        lookups.lastAnswered = asked.ticket;
+        if (lookups.takerWaits) {
+            lookups.takerWaits = false;
+            SetEvent(lookups.answeredEvent.get());
+        }
+    }
+}
+
 void TThumbnailStore::BeginListing() {
-    EndRead();
+    lookups_.reset();
+    EndReadNow();
     knownFolder_.clear();
     knownFiles_.clear();
 }
 
 void TThumbnailStore::EndListing() {
-    EndRead();
+    lookups_.reset();
+    EndReadNow();
 }
 
 // Without one the lookups read as before, each on its own.
@@ -514,24 +667,41 @@ void TThumbnailStore::EndRead() {
     reader_.Execute("COMMIT");
 }
 
-bool TThumbnailStore::Find(const TThumbnailCache::TKey& key, int width, int height,
-                           std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
-    if (!Ready())
-        return false;
+void TThumbnailStore::EndReadNow() {
+    const std::lock_guard<std::mutex> hold(readerLock_);
+    EndRead();
+}
+
+// For the window's thread to act on; the lookups after it find nothing.
+void TThumbnailStore::GiveUp(int result, const std::string& detail) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (threadFailure_ != 0)
+        return;
+    threadFailure_ = result;
+    threadDetail_ = detail;
+}
+
+bool TThumbnailStore::LookUp(const TThumbnailCache::TKey& key, int width, int height,
+                             std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (threadFailure_ != 0)
+            return false;
+    }
+    const std::lock_guard<std::mutex> hold(readerLock_);
     BeginRead();
     const TScopeExit counted([this] {
         if (++lookupsInRead_ >= LookupsPerRead)
             EndRead();
     });
-    if (!Known(key.path))
-        return false;
     find_.Reset();
     BindNames(find_, key);
     const int result = find_.Step();
     if (result == SQLITE_DONE)
         return false;
     if (result != SQLITE_ROW) {
-        Failed(result, reader_.ErrorText());
+        GiveUp(result, reader_.ErrorText());
+        find_.Reset();
         return false;
     }
     const bool same = find_.Integer(0) == static_cast<std::int64_t>(key.size) &&
@@ -602,7 +772,7 @@ void TThumbnailStore::Flush() {
     std::unique_lock<std::mutex> lock(mutex_);
     flushing_ = true;
     wake_.notify_all();
-    idle_.wait(lock, [this] { return (queue_.empty() && !writing_) || writerFailure_ != 0; });
+    idle_.wait(lock, [this] { return (queue_.empty() && !writing_) || threadFailure_ != 0; });
     flushing_ = false;
 }
 
@@ -610,12 +780,18 @@ bool TThumbnailStore::Empty() {
     if (!Ready())
         return false;
     Flush();
-    EndRead();
-    int result = reader_.Execute("DELETE FROM thumbnails");
-    if (result == SQLITE_OK)
-        result = reader_.Execute("PRAGMA incremental_vacuum");
+    int result;
+    std::string detail;
+    {
+        const std::lock_guard<std::mutex> hold(readerLock_);
+        EndRead();
+        result = reader_.Execute("DELETE FROM thumbnails");
+        if (result == SQLITE_OK)
+            result = reader_.Execute("PRAGMA incremental_vacuum");
+        detail = reader_.ErrorText();
+    }
     if (result != SQLITE_OK)
-        Failed(result, reader_.ErrorText());
+        Failed(result, detail);
     return state_ == TState::Open;
 }
 
@@ -674,8 +850,8 @@ void TThumbnailStore::WriterLoop() {
             continue;
         }
         if (result != SQLITE_OK) {
-            writerFailure_ = result;
-            writerDetail_ = writer_.ErrorText();
+            threadFailure_ = result;
+            threadDetail_ = writer_.ErrorText();
             queue_.clear();
             idle_.notify_all();
             return;

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,8 +17,8 @@
 // The thumbnails and picture facts of files read in earlier runs, in an
 // SQLite database (Thumbnails.db) in a folder of the user's local application
 // data. Found by the same key as in memory; the cells are kept compressed
-// without loss. Lookups run on the caller's thread; what is stored goes to a
-// writer thread of its own, which writes it in batches, so that the listing
+// without loss. Lookups run ahead on a thread of their own; what is stored
+// goes to a writer thread, which writes it in batches, so that the listing
 // never waits for the disk. Past a size cap the entries used longest ago go
 // first. A database that cannot be used leaves the store off for the run;
 // a damaged one is set aside and made anew. Either is told once.
@@ -43,8 +45,22 @@ public:
     // Emulates a volume that has room for only this many pages (for tests).
     void LimitPages(int pages) { pageLimit_ = pages; }
 
-    // The 24-bit top-down rows of an unchanged file's cell of this size, and
-    // its facts; false when none is kept or the store is off.
+    // Answers looked up and not yet taken at most, each a cell's rows.
+    static const std::size_t LookupsAhead = 64;
+
+    // Lookups run on a thread of the store's own, in the order asked, while
+    // the caller goes on. The ticket that takes the answer; 0 when the store
+    // holds nothing for the file or is off.
+    std::uint64_t Ask(const TThumbnailCache::TKey& key, int width, int height);
+    // Whether the answer to that ask is there.
+    bool Answered(std::uint64_t ticket);
+    // The answer to an ask: when Kept, the 24-bit top-down rows of the
+    // unchanged file's cell and its facts. Waits for it running messages, and
+    // asks abandon now and then whether to give the wait up.
+    TThumbnailCache::TAnswer Take(std::uint64_t ticket, std::vector<unsigned char>& rows,
+                                  TThumbnailCache::TFacts& facts,
+                                  const std::function<bool()>& abandon);
+    // Ask and Take at once: false when none is kept.
     bool Find(const TThumbnailCache::TKey& key, int width, int height,
               std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts);
     // What other programs wrote since is found from now on.
@@ -77,11 +93,19 @@ private:
         bool packed = false; // the rows are compressed
     };
     struct TPacker;
+    struct TLookups;
 
     bool Ready();
     bool Known(const std::wstring& path);
+    // On the lookups' thread.
+    void LookupLoop(TLookups& lookups);
+    bool LookUp(const TThumbnailCache::TKey& key, int width, int height,
+                std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts);
+    // With the reader's lock held.
     void BeginRead();
     void EndRead();
+    void EndReadNow();
+    void GiveUp(int result, const std::string& detail);
     void Open();
     // SQLITE_OK, or why the database cannot be used as it is.
     int OpenAndCheck(bool& damaged);
@@ -111,11 +135,16 @@ private:
     std::wstring news_;
     bool told_ = false;
     bool renewed_ = false;
+    std::wstring knownFolder_; // with its backslash
+    std::set<std::wstring> knownFiles_;
+    std::unique_ptr<TLookups> lookups_;
+    std::uint64_t lastTicket_ = 0;
+
+    // The reader and its read, used by the lookups' thread and the window's.
+    std::mutex readerLock_;
     TSqliteDatabase reader_;
     TSqliteDatabase::TStatement find_;
     TSqliteDatabase::TStatement folderFiles_;
-    std::wstring knownFolder_; // with its backslash
-    std::set<std::wstring> knownFiles_;
     bool reading_ = false; // a read transaction is open for the lookups
     int lookupsInRead_ = 0;
     std::chrono::steady_clock::time_point readBegun_;
@@ -129,9 +158,10 @@ private:
     bool stopping_ = false;
     bool flushing_ = false;
     bool writing_ = false;
-    // Set by the writer when it gave up, for the window's thread to act on.
-    int writerFailure_ = 0;
-    std::string writerDetail_;
+    // Set by the writer or the lookups when they gave up, for the window's
+    // thread to act on.
+    int threadFailure_ = 0;
+    std::string threadDetail_;
 
     TSqliteDatabase writer_;
     TSqliteDatabase::TStatement insert_;

@@ -255,6 +255,60 @@ TEST_F(Restart, AChangedFileOrPluginIsReadAgain) {
     EXPECT_EQ(AllDecodes(), 3) << "a plug-in with another time is another plug-in";
 }
 
+TEST_F(Restart, KeptFilesAmongChangedOnesShowWhatReadingEveryFileShows) {
+    // More files than the store looks up ahead, every third changed and new
+    // ones between: the others come from the store while these go, in the
+    // folder's order, to the bitmaps' thread and to the plug-in's hosts.
+    const int files = static_cast<int>(TThumbnailStore::LookupsAhead) + 8;
+    const auto png = [](int i) { return "p" + std::to_string(i) + ".png"; };
+    const auto bmp = [](int i) { return "b" + std::to_string(i) + ".bmp"; };
+    std::map<std::string, std::string> answers{{"filter", "*.png"}, {"height", "10"}};
+    for (int i = 0; i < files; ++i) {
+        answers["width@" + png(i)] = std::to_string(10 + i);
+        Picture(png(i), {1});
+        Bitmap(bmp(i), 10 + i, 10, 0x010203u * static_cast<std::uint32_t>(i));
+    }
+    plugin = &Plugin("png.spi", answers);
+    const auto list = [this] {
+        window->ReadAheadHosts = 3;
+        ChooseEntry("");
+        Select(pictures);
+    };
+    MakeWindow();
+    list();
+    int read = 0;
+    for (int i = 0; i < files; i += 3, ++read) {
+        answers["width@" + png(i)] = std::to_string(200 + i);
+        Picture(png(i), {1, 2});
+        Bitmap(bmp(i), 200 + i, 10, 0xFF0000u - 0x000102u * static_cast<std::uint32_t>(i));
+    }
+    // New files, which the store is not asked for, come between.
+    for (int i = 1; i < files; i += 4, ++read) {
+        Picture("new" + png(i), {3});
+        Bitmap("new" + bmp(i), 5, 30 + i, 0x00FF00u + static_cast<std::uint32_t>(i));
+    }
+    plugin->SetAnswers(answers);
+    RemakeWindow();
+    plugin->ClearLog();
+    list();
+    EXPECT_EQ(AllDecodes(), read);
+    const auto texts = Texts();
+    const auto thumbnails = Thumbnails();
+    ASSERT_EQ(texts.size(), 2u * (files + (files + 2) / 4));
+    std::map<std::string, std::string> sizes;
+    for (const auto& row : texts)
+        sizes[row[0]] = row[4];
+    EXPECT_EQ(sizes[png(1)], "11 * 10");
+    EXPECT_EQ(sizes[png(3)], "203 * 10");
+    EXPECT_EQ(sizes[bmp(files - 1)], std::to_string(10 + files - 1) + " * 10");
+
+    window->mnuOption_cache_emptyClick(nullptr);
+    window->mnuView_readClick(nullptr);
+    EXPECT_EQ(AllDecodes(), read + files + (files + 2) / 4);
+    EXPECT_EQ(Texts(), texts);
+    EXPECT_EQ(Thumbnails(), thumbnails);
+}
+
 TEST_F(Restart, TheStoreTurnedOffOrEmptiedReadsEveryFileAgain) {
     ListOnce();
     window->mnuOption_cacheClick(nullptr);
