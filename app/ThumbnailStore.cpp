@@ -3,7 +3,9 @@
 #include "MessageWait.h"
 #include "SpiChannel.h"
 #include "sysutils/SysUtils.h"
+#include <atomic>
 #include <chrono>
+#include <utility>
 #include <cstring>
 #include <shlobj.h>
 #include <sqlite3.h>
@@ -532,7 +534,8 @@ struct TThumbnailStore::TLookups {
     // for a block of a cell's size each time.
     std::vector<std::vector<unsigned char>> spareRows;
     const std::uint64_t first; // the first ticket of these lookups
-    std::uint64_t lastAnswered = 0;
+    // Read without the lock: a look whether an answer is there costs no wait.
+    std::atomic<std::uint64_t> lastAnswered{0};
     bool stopping = false;
     // Who waits for the other: each is woken only then, every wake costing
     // Wine's server a round trip.
@@ -548,22 +551,20 @@ std::uint64_t TThumbnailStore::Ask(const TThumbnailCache::TKey& key, int width, 
     if (!lookups_)
         lookups_ = std::make_unique<TLookups>(*this, lastTicket_ + 1);
     TLookups& lookups = *lookups_;
-    const std::lock_guard<std::mutex> hold(lookups.lock);
-    lookups.asked.push_back({++lastTicket_, key, width, height});
-    if (lookups.workerWaits) {
-        lookups.workerWaits = false;
-        lookups.changed.notify_all();
+    bool wake = false;
+    {
+        const std::lock_guard<std::mutex> hold(lookups.lock);
+        lookups.asked.push_back({++lastTicket_, key, width, height});
+        wake = std::exchange(lookups.workerWaits, false);
     }
+    if (wake)
+        lookups.changed.notify_all();
     return lastTicket_;
 }
 
 bool TThumbnailStore::Answered(std::uint64_t ticket) {
     // Lookups ended (the store closed, or a new listing) answer nothing more.
-    if (!lookups_ || ticket < lookups_->first)
-        return true;
-    const std::lock_guard<std::mutex> hold(lookups_->lock);
-    lookups_->takerWaits = lookups_->lastAnswered < ticket;
-    return !lookups_->takerWaits;
+    return !lookups_ || ticket < lookups_->first || lookups_->lastAnswered >= ticket;
 }
 
 TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket, std::vector<unsigned char>& rows,
@@ -571,14 +572,21 @@ TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket, std::vector
                                                const std::function<bool()>& abandon) {
     // The messages run meanwhile may close the store.
     while (!Answered(ticket)) {
-        const HANDLE event = lookups_->answeredEvent.get();
-        if (WaitWithMessages(1, &event, AskEvery) != WAIT_OBJECT_0 && abandon && abandon())
+        TLookups& lookups = *lookups_;
+        bool waits = false;
+        {
+            const std::lock_guard<std::mutex> hold(lookups.lock);
+            waits = lookups.takerWaits = lookups.lastAnswered < ticket;
+        }
+        const HANDLE event = lookups.answeredEvent.get();
+        if (waits && WaitWithMessages(1, &event, AskEvery) != WAIT_OBJECT_0 && abandon &&
+            abandon())
             return TThumbnailCache::TAnswer::Abandoned;
     }
     if (!lookups_ || ticket < lookups_->first)
         return TThumbnailCache::TAnswer::NotKept;
     TLookups& lookups = *lookups_;
-    const std::lock_guard<std::mutex> hold(lookups.lock);
+    std::unique_lock<std::mutex> hold(lookups.lock);
     bool kept = false;
     // Answers to asks before it that were not taken go.
     while (!lookups.found.empty() && lookups.found.front().ticket <= ticket) {
@@ -592,10 +600,10 @@ TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket, std::vector
             lookups.spareRows.push_back(std::move(answer.rows));
         lookups.found.pop_front();
     }
-    if (lookups.workerWaits) {
-        lookups.workerWaits = false;
+    const bool wake = std::exchange(lookups.workerWaits, false);
+    hold.unlock();
+    if (wake)
         lookups.changed.notify_all();
-    }
     return kept ? TThumbnailCache::TAnswer::Kept : TThumbnailCache::TAnswer::NotKept;
 }
 
@@ -631,9 +639,10 @@ void TThumbnailStore::LookupLoop(TLookups& lookups) {
         hold.lock();
         lookups.found.push_back(std::move(answer));
         lookups.lastAnswered = asked.ticket;
-        if (lookups.takerWaits) {
-            lookups.takerWaits = false;
+        if (std::exchange(lookups.takerWaits, false)) {
+            hold.unlock();
             SetEvent(lookups.answeredEvent.get());
+            hold.lock();
         }
     }
 }
