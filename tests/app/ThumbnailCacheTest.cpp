@@ -1,6 +1,8 @@
 #include "DialogAnswerer.h"
+#include "BitmapSamples.h"
 #include "graphics/Bitmap.h"
 #include "MessagePump.h"
+#include "PostedCall.h"
 #include "ScanFixture.h"
 #include "SqliteDatabase.h"
 #include "ThumbnailCache.h"
@@ -481,4 +483,67 @@ INSTANTIATE_TEST_SUITE_P(
                    test.limitPages = 1;
                },
                "ディスクに空きがありません", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// What closes or empties the store while a listing takes thumbnails from it.
+struct StoreChange {
+    const char* name;
+    void (*make)(TMainWindow& window);
+};
+
+void PrintTo(const StoreChange& change, std::ostream* out) {
+    *out << change.name;
+}
+
+class StoreChangedMidway : public Restart, public testing::WithParamInterface<StoreChange> {};
+} // namespace
+
+TEST_P(StoreChangedMidway, TheListingGoesOnAndShowsEveryFileAsBefore) {
+    // More files than are looked up ahead.
+    const int files = 200;
+    std::uint32_t noise = 1;
+    BitmapSample sample;
+    sample.Width = sample.Height = 96;
+    // A photo's kind of cell: smooth, with noise in its low bits.
+    sample.Pattern = [&noise](int x, int y) {
+        noise = noise * 1103515245u + 12345u;
+        const std::uint32_t grain = noise >> 16;
+        return ((x + y + (grain & 15)) & 0xFF) | ((2 * x + (grain >> 4 & 15)) & 0xFF) << 8 |
+               ((2 * y + (grain >> 8 & 15)) & 0xFF) << 16;
+    };
+    for (int i = 0; i < files; ++i)
+        Picture("b" + std::to_string(i) + ".bmp", MakeBitmapFile(sample));
+    MakeWindow();
+    ChooseEntry("*.BMP");
+    Select(pictures);
+    const auto texts = Texts();
+    const auto thumbnails = Thumbnails();
+    ASSERT_EQ(texts.size(), static_cast<std::size_t>(files));
+    RemakeWindow();
+    ChooseEntry("*.BMP");
+    // The listing's first look at its messages comes after its first row,
+    // the lookups of the next files asked.
+    const StoreChange& change = GetParam();
+    int rowsBefore = -1;
+    PostCall([&] {
+        rowsBefore = window->ListView1->ItemCount();
+        change.make(*window);
+    });
+    Select(pictures);
+    EXPECT_GT(rowsBefore, 0);
+    EXPECT_LT(rowsBefore, files);
+    EXPECT_EQ(Texts(), texts);
+    EXPECT_EQ(Thumbnails(), thumbnails);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StoreChangedMidway,
+    testing::Values(StoreChange{"Emptied",
+                                [](TMainWindow& window) { window.mnuOption_cache_emptyClick(nullptr); }},
+                    // As the registry clean-up does once the user agrees.
+                    StoreChange{"Removed", [](TMainWindow& window) { window.ThumbnailStore.Remove(); }},
+                    // As the menu does, without its setting in the registry.
+                    StoreChange{"NoLongerUsed",
+                                [](TMainWindow& window) { window.Thumbnails.UseStore(nullptr); }}),
     [](const auto& info) { return std::string(info.param.name); });
