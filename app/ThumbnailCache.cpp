@@ -94,12 +94,6 @@ TThumbnailCache::TAnswer TThumbnailCache::Take(std::uint64_t ticket, const TKey&
     return TAnswer::Kept;
 }
 
-bool TThumbnailCache::Find(const TKey& key, TBitmap& cell, TFacts& facts) {
-    std::uint64_t ticket = 0;
-    return Look(key, cell, facts, ticket) ||
-           (ticket != 0 && Take(ticket, key, cell, facts, nullptr) == TAnswer::Kept);
-}
-
 void TThumbnailCache::Keep(const TKey& key, TBitmap& cell, const TFacts& facts) {
     rows_.resize(RowsBytes(cell.Width(), cell.Height()));
     GdiFlush();

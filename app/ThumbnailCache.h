@@ -63,8 +63,6 @@ public:
     // The store's answer to an ask, drawn into the cell and kept in memory too.
     TAnswer Take(std::uint64_t ticket, const TKey& key, TBitmap& cell, TFacts& facts,
                  const std::function<bool()>& abandon);
-    // Look and Take at once: false when the file is not kept.
-    bool Find(const TKey& key, TBitmap& cell, TFacts& facts);
     void Keep(const TKey& key, TBitmap& cell, const TFacts& facts);
     void Clear();
     // The memory that the thumbnails' pixels take.

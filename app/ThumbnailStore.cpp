@@ -5,10 +5,10 @@
 #include "sysutils/SysUtils.h"
 #include <atomic>
 #include <chrono>
-#include <utility>
 #include <cstring>
 #include <shlobj.h>
 #include <sqlite3.h>
+#include <utility>
 #include <zlib.h>
 
 namespace {
@@ -605,12 +605,6 @@ TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket, std::vector
     if (wake)
         lookups.changed.notify_all();
     return kept ? TThumbnailCache::TAnswer::Kept : TThumbnailCache::TAnswer::NotKept;
-}
-
-bool TThumbnailStore::Find(const TThumbnailCache::TKey& key, int width, int height,
-                           std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
-    const std::uint64_t ticket = Ask(key, width, height);
-    return ticket != 0 && Take(ticket, rows, facts, nullptr) == TThumbnailCache::TAnswer::Kept;
 }
 
 void TThumbnailStore::LookupLoop(TLookups& lookups) {

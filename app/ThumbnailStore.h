@@ -60,9 +60,6 @@ public:
     TThumbnailCache::TAnswer Take(std::uint64_t ticket, std::vector<unsigned char>& rows,
                                   TThumbnailCache::TFacts& facts,
                                   const std::function<bool()>& abandon);
-    // Ask and Take at once: false when none is kept.
-    bool Find(const TThumbnailCache::TKey& key, int width, int height,
-              std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts);
     // What other programs wrote since is found from now on.
     void BeginListing();
     // The lookups' read of the database ends, so that nothing holds back

@@ -14,6 +14,13 @@
 #include <vector>
 
 namespace {
+// The thumbnail the cache holds in memory for the file.
+bool InMemory(TThumbnailCache& cache, const TThumbnailCache::TKey& key, TBitmap& cell,
+              TThumbnailCache::TFacts& facts) {
+    std::uint64_t ticket = 0;
+    return cache.Look(key, cell, facts, ticket);
+}
+
 struct Revisit : testing::Test, ScanFixture {
     // Every pixel of each thumbnail, in list order.
     std::vector<std::vector<COLORREF>> Thumbnails() {
@@ -134,21 +141,21 @@ TEST(ThumbnailCache, PastItsSizeTheThumbnailUsedLongestAgoGoesFirst) {
     for (int i = 0; i < 126; ++i)
         cache.Keep(key(std::to_wstring(i).c_str()), cell, facts);
     TThumbnailCache::TFacts found;
-    EXPECT_TRUE(cache.Find(key(L"a"), cell, found));
+    EXPECT_TRUE(InMemory(cache, key(L"a"), cell, found));
     cache.BeginListing();
-    EXPECT_TRUE(cache.Find(key(L"a"), cell, found));
+    EXPECT_TRUE(InMemory(cache, key(L"a"), cell, found));
     cache.Keep(key(L"c"), cell, facts);
-    EXPECT_TRUE(cache.Find(key(L"a"), cell, found));
-    EXPECT_FALSE(cache.Find(key(L"b"), cell, found)) << "used longest ago";
-    EXPECT_TRUE(cache.Find(key(L"c"), cell, found));
-    EXPECT_TRUE(cache.Find(key(L"125"), cell, found));
+    EXPECT_TRUE(InMemory(cache, key(L"a"), cell, found));
+    EXPECT_FALSE(InMemory(cache, key(L"b"), cell, found)) << "used longest ago";
+    EXPECT_TRUE(InMemory(cache, key(L"c"), cell, found));
+    EXPECT_TRUE(InMemory(cache, key(L"125"), cell, found));
     EXPECT_EQ(cache.Bytes(), 2 * block);
-    EXPECT_FALSE(cache.Find(TThumbnailCache::TKey{L"a", 1, 3, "*.png", "png.spi"}, cell, found))
+    EXPECT_FALSE(InMemory(cache, TThumbnailCache::TKey{L"a", 1, 3, "*.png", "png.spi"}, cell, found))
         << "another time is another file";
     EXPECT_EQ(found.width, 20);
     cache.Clear();
     EXPECT_EQ(cache.Bytes(), 0u);
-    EXPECT_FALSE(cache.Find(key(L"a"), cell, found));
+    EXPECT_FALSE(InMemory(cache, key(L"a"), cell, found));
 }
 
 TEST(ThumbnailCache, AListingLargerThanTheCacheKeepsItsFirstThumbnails) {
@@ -165,7 +172,7 @@ TEST(ThumbnailCache, AListingLargerThanTheCacheKeepsItsFirstThumbnails) {
         int found = 0;
         for (int i = 0; i < 300; ++i) {
             TThumbnailCache::TFacts kept;
-            if (cache.Find(key(i), cell, kept))
+            if (InMemory(cache, key(i), cell, kept))
                 ++found;
             else
                 cache.Keep(key(i), cell, facts);
@@ -173,8 +180,8 @@ TEST(ThumbnailCache, AListingLargerThanTheCacheKeepsItsFirstThumbnails) {
         EXPECT_EQ(found, visit == 0 ? 0 : 128) << "visit " << visit;
     }
     TThumbnailCache::TFacts kept;
-    EXPECT_TRUE(cache.Find(key(0), cell, kept));
-    EXPECT_FALSE(cache.Find(key(299), cell, kept));
+    EXPECT_TRUE(InMemory(cache, key(0), cell, kept));
+    EXPECT_FALSE(InMemory(cache, key(299), cell, kept));
 }
 
 namespace {

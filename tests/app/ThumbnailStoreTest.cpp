@@ -10,6 +10,14 @@ namespace {
 const int Side = 96;
 const std::size_t RowsBytes = (Side * 3 + 3) / 4 * 4 * Side;
 
+// What the store answers for the file, asked and taken at once.
+bool Found(TThumbnailStore& store, const TThumbnailCache::TKey& key, int width, int height,
+           std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
+    const std::uint64_t ticket = store.Ask(key, width, height);
+    return ticket != 0 &&
+           store.Take(ticket, rows, facts, nullptr) == TThumbnailCache::TAnswer::Kept;
+}
+
 struct Store : testing::Test {
     TempFolder temp;
     std::wstring folder = temp.PathOf(L"cache");
@@ -30,7 +38,7 @@ struct Store : testing::Test {
     static bool Has(TThumbnailStore& store, int i) {
         std::vector<unsigned char> rows;
         TThumbnailCache::TFacts facts;
-        return store.Find(Key(i), Side, Side, rows, facts);
+        return Found(store, Key(i), Side, Side, rows, facts);
     }
 };
 } // namespace
@@ -48,18 +56,18 @@ TEST_F(Store, GivesBackTheRowsAndFactsItWasGiven) {
     store.SetFolder(folder);
     std::vector<unsigned char> found;
     TThumbnailCache::TFacts foundFacts;
-    ASSERT_TRUE(store.Find(Key(1), Side, Side, found, foundFacts));
+    ASSERT_TRUE(Found(store, Key(1), Side, Side, found, foundFacts));
     EXPECT_EQ(found, rows);
     EXPECT_EQ(foundFacts.width, 1234);
     EXPECT_EQ(foundFacts.height, 567);
     EXPECT_EQ(foundFacts.info.colorDepth, 24);
     TThumbnailCache::TKey other = Key(1);
     other.entry = "*.PNG";
-    EXPECT_FALSE(store.Find(other, Side, Side, found, foundFacts)) << "another entry";
+    EXPECT_FALSE(Found(store, other, Side, Side, found, foundFacts)) << "another entry";
     other = Key(1);
     other.pluginSize = 1;
-    EXPECT_FALSE(store.Find(other, Side, Side, found, foundFacts)) << "another plug-in";
-    EXPECT_FALSE(store.Find(Key(1), Side, Side / 2, found, foundFacts)) << "another cell";
+    EXPECT_FALSE(Found(store, other, Side, Side, found, foundFacts)) << "another plug-in";
+    EXPECT_FALSE(Found(store, Key(1), Side, Side / 2, found, foundFacts)) << "another cell";
     EXPECT_EQ(store.TakeNews(), L"");
 }
 
@@ -78,7 +86,7 @@ TEST_F(Store, CellsOfEveryWidthComeBackExactly) {
     for (std::size_t i = 0; i < widths.size(); ++i) {
         std::vector<unsigned char> found;
         TThumbnailCache::TFacts facts;
-        ASSERT_TRUE(store.Find(Key(widths[i]), widths[i], height, found, facts)) << widths[i];
+        ASSERT_TRUE(Found(store, Key(widths[i]), widths[i], height, found, facts)) << widths[i];
         EXPECT_EQ(found, cells[i]) << widths[i];
     }
 }
@@ -142,7 +150,7 @@ TEST_F(Store, CellsKeptOutByAnotherWriterGoInAfterIt) {
     store.BeginListing();
     std::vector<unsigned char> found;
     TThumbnailCache::TFacts facts;
-    ASSERT_TRUE(store.Find(Key(1), Side, Side, found, facts));
+    ASSERT_TRUE(Found(store, Key(1), Side, Side, found, facts));
     EXPECT_EQ(found, rows);
     EXPECT_TRUE(Has(store, 2));
     EXPECT_EQ(store.TakeNews(), L"");
