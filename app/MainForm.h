@@ -211,7 +211,6 @@ private:
     void AddListItem(const std::wstring& name, const WIN32_FIND_DATAW& file,
                      const std::string& typeName, const TThumbnailCache::TFacts& facts,
                      int imageIndex);
-    // What a kept thumbnail of the file is found by.
     // A file of a listing from its place in the folder to its row.
     struct TFileAhead {
         std::wstring name;
@@ -219,18 +218,21 @@ private:
         std::string typeName;
         TThumbnailCache::TKey key; // its path included
         TThumbnailCache::TFacts facts;
-        std::unique_ptr<TBitmap> kept; // its thumbnail kept from before, if it was
-        std::uint64_t asked = 0;       // the store's lookup of it, until its answer is taken
-        bool settled = false;          // known to be kept or to be read, and its reading asked for
-        int slot = -1;                 // the host that decodes it, if one does
+        std::unique_ptr<TBitmap> kept;     // its thumbnail kept from before, if it was
+        std::unique_ptr<TBitmap> drawn;    // else its thumbnail, once read
+        TSpiFault fault = TSpiFault::None; // how its plug-in failed it, once read
+        std::string reason;                // why it gave no picture, once read
+        std::uint64_t asked = 0;           // the store's lookup of it, until its answer is taken
+        bool settled = false; // known to be kept or to be read, and its reading asked for
+        int slot = -1;        // the host that decodes it, if one does
     };
     using TCells = std::vector<std::unique_ptr<TBitmap>>;
     TDecodeSlots& ReadAheadSlots(const TThumbnailCache::TKey& reader);
     static std::unique_ptr<TBitmap> SpareCell(const TBitmap& cell, TCells& spareCells);
     void LookKept(TFileAhead& file, const TBitmap& cell, TCells& spareCells);
     bool TakeKept(TFileAhead& file, const TBitmap& cell, TCells& spareCells);
-    bool TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead, TPictureReader& picture,
-                     TSpi::PictureInfo& info, const std::function<void()>& decodeAhead);
+    bool TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead,
+                     const std::function<void()>& decodeAhead);
     bool TakeBitmap(TBitmapReadAhead& bitmaps, TPictureReader& picture, TSpi::PictureInfo& info);
     bool TakeHostBack(TDecodeSlots& slots, std::deque<TFileAhead>& ahead);
     static TThumbnailCache::TKey ThumbnailKey(const std::wstring& fullPath,

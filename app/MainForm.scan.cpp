@@ -25,6 +25,10 @@ namespace {
 const int FaultsBeforeGivingUp = 3;
 // Bitmap files listed ahead of the one being added, read meanwhile.
 const std::size_t BitmapsAhead = 8;
+// Plug-in files listed ahead of the one being added for each host: a host
+// that has read its file goes on to the next while a slower file holds the
+// row up. Only the thumbnails wait, each in a cell of its own.
+const std::size_t FilesAheadPerHost = 3;
 
 // A listing's count of the files in a row on which its plug-in faulted, and
 // of those it passed over once it gave the plug-in up.
@@ -269,9 +273,9 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     TBitmap bitmap;
     TPictureReader picture(bitmap, TPictureReader::TUse::Thumbnail, ImageList1->Width(),
                            ImageList1->Height());
+    // The cells' size; each file's thumbnail is drawn into a cell of its own.
     TBitmap cell;
     cell.SetSize(ImageList1->Width(), ImageList1->Height());
-    cell.Canvas().Brush().SetColor(RGB(255, 255, 255));
     const TScopeExit release([&] {
         if (!pluginFile.empty())
             Spi1->FreeSpi();
@@ -343,17 +347,18 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             settle(file);
         }
     };
-    // The files in the listing's order, as many ahead as there are hosts.
+    // The files in the listing's order, a few ahead for each host.
     auto listAhead = [&] {
         // Bitmaps a few at a time: an ask may wake the reading thread.
         if (bitmaps && ahead.size() > BitmapsAhead / 2)
             return;
-        // Once the plug-in is loaded, as many as there are hosts; files the
-        // store may hold further, their lookups running meanwhile.
+        // Once the plug-in is loaded, a few for each host; files the store
+        // may hold further, their lookups running meanwhile.
         const auto wanted = [&]() -> std::size_t {
-            const std::size_t reading = slots     ? static_cast<std::size_t>(slots->Count()) + 1
-                                        : bitmaps ? BitmapsAhead
-                                                  : 1;
+            const std::size_t reading =
+                slots     ? static_cast<std::size_t>(slots->Count()) * FilesAheadPerHost + 1
+                : bitmaps ? BitmapsAhead
+                          : 1;
             return askedLast ? std::max(reading, TThumbnailStore::LookupsAhead) : reading;
         };
         while (more && ahead.size() < wanted()) {
@@ -375,13 +380,42 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             settleAhead();
         }
     };
-    // Idle hosts take the next files that are to be read, in order; none
-    // once the plug-in is given up or the stop command given.
-    auto decodeAhead = [&] {
+    // A file read, its thumbnail drawn into a cell of its own with its facts.
+    auto drawRead = [&](TFileAhead& file, bool decoded) {
+        file.facts.decoded = decoded;
+        file.facts.width = picture.Width();
+        file.facts.height = picture.Height();
+        file.fault = picture.Fault();
+        file.reason = picture.Reason();
+        if (!file.drawn)
+            file.drawn = SpareCell(cell, spareCells);
+        DrawThumbnail(*file.drawn, picture, decoded);
+    };
+    // Hosts that have read their files are freed for the next ones at once.
+    auto takeEnded = [&] {
         for (TFileAhead& file : ahead) {
-            if (!slots || faults.GivenUp() || CancelRequested)
+            if (file.slot < 0 || !slots->Ended(file.slot))
+                continue;
+            drawRead(file,
+                     picture.TakeDecoded(slots->Host(file.slot), file.facts.info, file.key.path));
+            slots->Taken(file.slot);
+            file.slot = -1;
+        }
+    };
+    // Idle hosts take the next files that are to be read, in order; none
+    // once the stop command is given, or once the plug-in is given up, as the
+    // files read ahead will have it when they are counted.
+    auto decodeAhead = [&] {
+        if (!slots)
+            return;
+        takeEnded();
+        TPluginFaults counted = faults;
+        for (TFileAhead& file : ahead) {
+            if (counted.GivenUp() || CancelRequested)
                 return;
-            if (!file.settled || file.slot >= 0 || file.kept)
+            if (file.settled && (file.kept || file.drawn))
+                counted.Count(!file.kept && file.fault != TSpiFault::None);
+            if (!file.settled || file.slot >= 0 || file.kept || file.drawn)
                 continue;
             const int idle = slots->Idle();
             if (idle < 0 || !slots->Begin(idle, file.key.path))
@@ -405,44 +439,48 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             faults.Count(false);
         } else {
             if (faults.GivenUp()) {
-                // Decoded ahead before the plug-in was given up: passed over all the same.
+                // Read ahead before the plug-in was given up: passed over all the same.
                 if (file.slot >= 0)
                     slots->Discard(file.slot);
                 faults.Pass();
+                drawRead(file, false);
             } else if (!pluginFile.empty() && !LoadedAfresh(*Spi1, pluginFile)) {
                 // The stop command came while it loaded.
                 if (CancelRequested)
                     break;
                 unreadable.Files.push_back(TPictureReader::UnreadableLine(fullPath, PluginNotLoaded));
                 faults.Count(true);
+                drawRead(file, false);
             } else {
-                facts.decoded =
-                    slots     ? TakeDecoded(*slots, ahead, picture, facts.info, decodeAhead)
-                    : bitmaps ? TakeBitmap(*bitmaps, picture, facts.info)
-                              : picture.Read(*Spi1, facts.info, fullPath, mask == BitmapEntry);
+                if (slots) {
+                    if (!TakeDecoded(*slots, ahead, decodeAhead))
+                        break;
+                } else {
+                    drawRead(file, bitmaps ? TakeBitmap(*bitmaps, picture, facts.info)
+                                           : picture.Read(*Spi1, facts.info, fullPath,
+                                                          mask == BitmapEntry));
+                }
                 // The stop command gave the file up while it was read, or
                 // while it waited to be added.
-                if (picture.Fault() == TSpiFault::Abandoned || CancelRequested)
+                if (file.fault == TSpiFault::Abandoned || CancelRequested)
                     break;
-                faults.Count(picture.Fault() != TSpiFault::None);
-                if (!picture.Reason().empty())
+                faults.Count(file.fault != TSpiFault::None);
+                if (!file.reason.empty())
                     unreadable.Files.push_back(
-                        TPictureReader::UnreadableLine(fullPath, picture.Reason()));
+                        TPictureReader::UnreadableLine(fullPath, file.reason));
             }
-            facts.width = picture.Width();
-            facts.height = picture.Height();
-            DrawThumbnail(cell, picture, facts.decoded);
             // Only a picture read whole is kept: a failure may pass, and a
             // plug-in that did not load says so for every file.
             if (facts.decoded)
-                Thumbnails.Keep(file.key, cell, facts);
+                Thumbnails.Keep(file.key, *file.drawn, facts);
         }
         rows.Adding();
-        TBitmap& thumbnail = file.kept ? *file.kept : cell;
+        TBitmap& thumbnail = file.kept ? *file.kept : *file.drawn;
         AddListItem(file.name, file.file, file.typeName, facts,
                     ImageList1->Add(thumbnail.Handle(), nullptr));
-        if (file.kept)
-            spareCells.push_back(std::move(file.kept));
+        for (std::unique_ptr<TBitmap>* used : {&file.kept, &file.drawn})
+            if (*used)
+                spareCells.push_back(std::move(*used));
         ahead.pop_front();
         rows.Tick();
         messages.Run();
@@ -513,25 +551,21 @@ bool TMainWindow::TakeKept(TFileAhead& file, const TBitmap& cell, TCells& spareC
     return answer != TThumbnailCache::TAnswer::Abandoned;
 }
 
-// The first file's picture from the host that decodes it, given to one now
-// if none has it yet; the window works meanwhile as between files.
+// The first file read by the host that decodes it, given to one now if none
+// has it yet; the window works meanwhile as between files. False when no host
+// takes it, which only the stop command leaves so.
 bool TMainWindow::TakeDecoded(TDecodeSlots& slots, std::deque<TFileAhead>& ahead,
-                              TPictureReader& picture, TSpi::PictureInfo& info,
                               const std::function<void()>& decodeAhead) {
-    TFileAhead& file = ahead.front();
-    if (file.slot < 0)
-        decodeAhead();
-    // No host takes it only once the stop command is given.
-    if (file.slot < 0 && !TakeHostBack(slots, ahead))
+    const TFileAhead& file = ahead.front();
+    decodeAhead();
+    if (!file.drawn && file.slot < 0 && !TakeHostBack(slots, ahead))
         return false;
     // Hosts started meanwhile take the next files.
-    while (!slots.Ended(file.slot)) {
+    while (!file.drawn) {
         slots.Wait(Spi1->OnWaiting);
         decodeAhead();
     }
-    const bool decoded = picture.TakeDecoded(slots.Host(file.slot), info, file.key.path);
-    slots.Taken(file.slot);
-    return decoded;
+    return true;
 }
 
 // The first file's bitmap as the reading thread found it; the window works
