@@ -25,9 +25,10 @@ namespace {
 const int FaultsBeforeGivingUp = 3;
 // Bitmap files listed ahead of the one being added, read meanwhile.
 const std::size_t BitmapsAhead = 8;
-// Plug-in files listed ahead of the one being added for each host: a host
-// that has read its file goes on to the next while a slower file holds the
-// row up. Only the thumbnails wait, each in a cell of its own.
+// Plug-in files read ahead of the one being added for each host, once the
+// first row is there: a host that has read its file goes on to the next while
+// a slower file holds the row up; only the thumbnails wait, each in a cell of
+// its own. Before it, one each, as more work beside the first file delays it.
 const std::size_t FilesAheadPerHost = 3;
 
 // A listing's count of the files in a row on which its plug-in faulted, and
@@ -322,6 +323,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // Cells for the thumbnails kept from before, used again once added.
     TCells spareCells;
     bool more = true;
+    bool rowAdded = false;
     bool askedLast = false;
     // In the listing's order each file is found kept or to be read, which
     // loads the plug-in or asks the bitmaps' thread; false when the stop
@@ -347,19 +349,21 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             settle(file);
         }
     };
-    // The files in the listing's order, a few ahead for each host.
+    // The files ahead of the one being added that are read meanwhile.
+    auto readAhead = [&]() -> std::size_t {
+        const std::size_t perHost = rowAdded ? FilesAheadPerHost : 1;
+        if (slots)
+            return static_cast<std::size_t>(slots->Count()) * perHost + 1;
+        return bitmaps ? BitmapsAhead : 1;
+    };
+    // The files in the listing's order, those read meanwhile and those the
+    // store may hold further, their lookups running meanwhile.
     auto listAhead = [&] {
         // Bitmaps a few at a time: an ask may wake the reading thread.
         if (bitmaps && ahead.size() > BitmapsAhead / 2)
             return;
-        // Once the plug-in is loaded, a few for each host; files the store
-        // may hold further, their lookups running meanwhile.
-        const auto wanted = [&]() -> std::size_t {
-            const std::size_t reading =
-                slots     ? static_cast<std::size_t>(slots->Count()) * FilesAheadPerHost + 1
-                : bitmaps ? BitmapsAhead
-                          : 1;
-            return askedLast ? std::max(reading, TThumbnailStore::LookupsAhead) : reading;
+        const auto wanted = [&] {
+            return askedLast ? std::max(readAhead(), TThumbnailStore::LookupsAhead) : readAhead();
         };
         while (more && ahead.size() < wanted()) {
             more = files.Next();
@@ -391,9 +395,12 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             file.drawn = SpareCell(cell, spareCells);
         DrawThumbnail(*file.drawn, picture, decoded);
     };
-    // Hosts that have read their files are freed for the next ones at once.
+    // Hosts that have read their files are freed for the next ones at once;
+    // until the first row is there, its file alone is taken.
     auto takeEnded = [&] {
-        for (TFileAhead& file : ahead) {
+        const std::size_t taken = rowAdded ? ahead.size() : std::min<std::size_t>(ahead.size(), 1);
+        for (std::size_t i = 0; i < taken; ++i) {
+            TFileAhead& file = ahead[i];
             if (file.slot < 0 || !slots->Ended(file.slot))
                 continue;
             drawRead(file,
@@ -410,7 +417,9 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             return;
         takeEnded();
         TPluginFaults counted = faults;
-        for (TFileAhead& file : ahead) {
+        const std::size_t reading = std::min(ahead.size(), readAhead());
+        for (std::size_t i = 0; i < reading; ++i) {
+            TFileAhead& file = ahead[i];
             if (counted.GivenUp() || CancelRequested)
                 return;
             if (file.settled && (file.kept || file.drawn))
@@ -482,6 +491,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             if (*used)
                 spareCells.push_back(std::move(*used));
         ahead.pop_front();
+        rowAdded = true;
         rows.Tick();
         messages.Run();
         if (CancelRequested)

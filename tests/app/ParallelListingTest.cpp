@@ -190,35 +190,44 @@ TEST_F(ParallelListing, TheStopEndsEveryReadInFlightAndListsNothingAfterIt) {
 }
 
 TEST_F(ParallelListing, ASlowFileHoldsUpItsRowButNotTheOtherHostsBeyondAFewFilesEach) {
-    TestPlugin& plugin = Plugin(
-        "slow.spi",
-        {{"filter", "*.png"}, {"delay", "20"}, {"delay@a.png", "4000"}, {"color", "ff0000"}});
+    const std::map<std::string, std::string> answers{
+        {"filter", "*.png"}, {"delay", "20"}, {"color", "ff0000"}};
+    TestPlugin& plugin = Plugin("slow.spi", answers);
     const char* names[] = {"a.png", "b.png", "c.png", "d.png", "e.png",
-                           "f.png", "g.png", "h.png", "i.png"};
+                           "f.png", "g.png", "h.png", "i.png", "j.png"};
     for (const char* name : names)
         Picture(name, {1});
     MakeWindow();
     window->Spi1->SetTimeout(600000);
     window->ReadAheadHosts = 2;
     ChooseEntry("*.png");
-    // The other host reads three files for each host beyond a.png's row, and
-    // no more until that row is added.
-    int rowsAtSeven = -1, rowsAtEight = -1;
-    const CallWhen seven([&] { return Asked(plugin, "IsSupported ") == 7; },
-                         [&] { rowsAtSeven = window->ListView1->ItemCount(); });
-    const CallWhen eight([&] { return Asked(plugin, "IsSupported ") >= 8; },
-                         [&] { rowsAtEight = window->ListView1->ItemCount(); });
+    // Listed and changed since: the store, which knows the files, is asked
+    // for each, and the listing looks far ahead of its row.
     Select(pictures);
-    EXPECT_EQ(rowsAtSeven, 0);
-    EXPECT_GE(rowsAtEight, 1);
-    ASSERT_EQ(window->ListView1->ItemCount(), 9);
-    for (int i = 0; i < 9; ++i) {
+    for (const char* name : names)
+        Picture(name, {1, 2});
+    std::map<std::string, std::string> slowB = answers;
+    slowB["delay@b.png"] = "4000";
+    plugin.SetAnswers(slowB);
+    plugin.ClearLog();
+    // Once a.png's row is there, the other host reads three files for each
+    // host beyond b.png's row, and no more until that row is added.
+    int rowsAtEight = -1, rowsAtNine = -1;
+    const CallWhen eight([&] { return Asked(plugin, "IsSupported ") == 8; },
+                         [&] { rowsAtEight = window->ListView1->ItemCount(); });
+    const CallWhen nine([&] { return Asked(plugin, "IsSupported ") >= 9; },
+                        [&] { rowsAtNine = window->ListView1->ItemCount(); });
+    window->mnuView_readClick(nullptr);
+    EXPECT_EQ(rowsAtEight, 1);
+    EXPECT_GE(rowsAtNine, 2);
+    ASSERT_EQ(window->ListView1->ItemCount(), 10);
+    for (int i = 0; i < 10; ++i) {
         TListItem& item = *window->ListView1->Items(i);
         EXPECT_EQ(item.Caption(), names[i]);
         EXPECT_EQ(item.SubItem(3), "4 * 3") << item.Caption();
         EXPECT_EQ(ThumbnailPixel(item.ImageIndex(), 48, 48), 0x0000ffu) << item.Caption();
     }
-    EXPECT_EQ(Asked(plugin, "IsSupported "), 9) << "each file read once";
+    EXPECT_EQ(Asked(plugin, "IsSupported "), 10) << "each file read once";
 }
 
 TEST_F(ParallelListing, AHostKilledFromOutsideMarksOnlyTheFileItWasReading) {
