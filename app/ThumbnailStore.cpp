@@ -508,27 +508,72 @@ struct TThumbnailStore::TLookups {
     };
     struct TFound {
         std::uint64_t ticket;
+        bool answered = false;
         bool kept = false;
         std::vector<unsigned char> rows;
         TThumbnailCache::TFacts facts;
     };
 
-    explicit TLookups(TThumbnailStore& store, std::uint64_t firstTicket)
-        : first(firstTicket), thread([this, &store] { store.LookupLoop(*this); }) {}
+    TLookups(TThumbnailStore& store, std::uint64_t firstTicket) : first(firstTicket) {
+        for (int i = 0; i < Workers; ++i)
+            threads.emplace_back([this, &store, i] { store.LookupLoop(*this, i > 0); });
+    }
     ~TLookups() {
         {
             const std::lock_guard<std::mutex> hold(lock);
             stopping = true;
         }
         changed.notify_all();
-        thread.join();
+        helpersChanged.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
     }
     TLookups(const TLookups&) = delete;
     TLookups& operator=(const TLookups&) = delete;
 
+    // The answers before the first one still looked up are there.
+    void Answer(TFound& answer, bool kept, std::vector<unsigned char>& rows,
+                const TThumbnailCache::TFacts& facts) {
+        answer.answered = true;
+        answer.kept = kept;
+        std::swap(answer.rows, rows);
+        answer.facts = facts;
+        for (const TFound& next : found)
+            if (next.ticket > lastAnswered) {
+                if (!next.answered)
+                    break;
+                lastAnswered = next.ticket;
+            }
+    }
+
+    // Whether a worker has a lookup to take: a helper only while the cells
+    // are large.
+    bool WorkFor(bool helper) const {
+        return !asked.empty() && found.size() < LookupsAhead && (!helper || largeCells);
+    }
+    // With the lock held: who is to be woken for more work.
+    void Woken(bool& worker, bool& helpers) {
+        worker = std::exchange(workerWaits, false);
+        helpers = largeCells && std::exchange(helpersWait, false);
+    }
+    void Wake(bool worker, bool helpers) {
+        if (worker)
+            changed.notify_one();
+        if (helpers)
+            helpersChanged.notify_all();
+    }
+
+    // Inflating a photo's cell (some 13 KB) takes twice as long as reading
+    // it: helpers look up beside the first worker then, sharing the reader,
+    // each inflating on its own. A small bitmap's cell (1 KB) inflates in
+    // less time than handing it to another thread costs under Wine.
+    static const int Workers = 3;
+    static const std::size_t LargeCell = 4096; // bytes compressed
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable changed;        // the first worker's
+    std::condition_variable helpersChanged; // the helpers'
     std::deque<TAsked> asked;
+    // In the order asked, also those still being looked up.
     std::deque<TFound> found;
     // Buffers of rows taken, for the next answers: the heap is not searched
     // for a block of a cell's size each time.
@@ -540,9 +585,11 @@ struct TThumbnailStore::TLookups {
     // Who waits for the other: each is woken only then, every wake costing
     // Wine's server a round trip.
     bool workerWaits = false;
+    bool helpersWait = false;
     bool takerWaits = false;
+    bool largeCells = false; // the last cell looked up
     TKernelHandle answeredEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-    std::thread thread;
+    std::vector<std::thread> threads;
 };
 
 std::uint64_t TThumbnailStore::Ask(const TThumbnailCache::TKey& key, int width, int height) {
@@ -551,14 +598,13 @@ std::uint64_t TThumbnailStore::Ask(const TThumbnailCache::TKey& key, int width, 
     if (!lookups_)
         lookups_ = std::make_unique<TLookups>(*this, lastTicket_ + 1);
     TLookups& lookups = *lookups_;
-    bool wake = false;
+    bool worker = false, helpers = false;
     {
         const std::lock_guard<std::mutex> hold(lookups.lock);
         lookups.asked.push_back({++lastTicket_, key, width, height});
-        wake = std::exchange(lookups.workerWaits, false);
+        lookups.Woken(worker, helpers);
     }
-    if (wake)
-        lookups.changed.notify_all();
+    lookups.Wake(worker, helpers);
     return lastTicket_;
 }
 
@@ -567,7 +613,8 @@ bool TThumbnailStore::Answered(std::uint64_t ticket) {
     return !lookups_ || ticket < lookups_->first || lookups_->lastAnswered >= ticket;
 }
 
-TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket, std::vector<unsigned char>& rows,
+TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket,
+                                               std::vector<unsigned char>& rows,
                                                TThumbnailCache::TFacts& facts,
                                                const std::function<bool()>& abandon) {
     // The messages run meanwhile may close the store.
@@ -579,8 +626,7 @@ TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket, std::vector
             waits = lookups.takerWaits = lookups.lastAnswered < ticket;
         }
         const HANDLE event = lookups.answeredEvent.get();
-        if (waits && WaitWithMessages(1, &event, AskEvery) != WAIT_OBJECT_0 && abandon &&
-            abandon())
+        if (waits && WaitWithMessages(1, &event, AskEvery) != WAIT_OBJECT_0 && abandon && abandon())
             return TThumbnailCache::TAnswer::Abandoned;
     }
     if (!lookups_ || ticket < lookups_->first)
@@ -600,40 +646,55 @@ TThumbnailCache::TAnswer TThumbnailStore::Take(std::uint64_t ticket, std::vector
             lookups.spareRows.push_back(std::move(answer.rows));
         lookups.found.pop_front();
     }
-    const bool wake = std::exchange(lookups.workerWaits, false);
+    bool worker = false, helpers = false;
+    lookups.Woken(worker, helpers);
     hold.unlock();
-    if (wake)
-        lookups.changed.notify_all();
+    lookups.Wake(worker, helpers);
     return kept ? TThumbnailCache::TAnswer::Kept : TThumbnailCache::TAnswer::NotKept;
 }
 
-void TThumbnailStore::LookupLoop(TLookups& lookups) {
+void TThumbnailStore::LookupLoop(TLookups& lookups, bool helper) {
+    std::condition_variable& changed = helper ? lookups.helpersChanged : lookups.changed;
+    bool& waits = helper ? lookups.helpersWait : lookups.workerWaits;
     std::unique_lock<std::mutex> hold(lookups.lock);
     for (;;) {
-        lookups.changed.wait(hold, [&] {
-            lookups.workerWaits = !lookups.stopping && (lookups.asked.empty() ||
-                                                        lookups.found.size() >= LookupsAhead);
-            return !lookups.workerWaits;
+        changed.wait(hold, [&] {
+            waits = !lookups.stopping && !lookups.WorkFor(helper);
+            return !waits;
         });
         if (lookups.stopping)
             return;
         const TLookups::TAsked asked = std::move(lookups.asked.front());
         lookups.asked.pop_front();
-        TLookups::TFound answer{asked.ticket};
+        // Its place among the answers, which stays while it is looked up.
+        lookups.found.push_back(TLookups::TFound{asked.ticket});
+        TLookups::TFound& answer = lookups.found.back();
+        std::vector<unsigned char> rows;
         if (!lookups.spareRows.empty()) {
-            answer.rows = std::move(lookups.spareRows.back());
+            rows = std::move(lookups.spareRows.back());
             lookups.spareRows.pop_back();
         }
         hold.unlock();
+        TThumbnailCache::TFacts facts;
+        bool kept = false;
+        std::size_t packed = 0;
         try {
-            answer.kept = LookUp(asked.key, asked.width, asked.height, answer.rows, answer.facts);
+            kept = LookUp(asked.key, asked.width, asked.height, rows, facts, packed);
         } catch (...) {
             // Out of memory: the file is read instead.
         }
         hold.lock();
-        lookups.found.push_back(std::move(answer));
-        lookups.lastAnswered = asked.ticket;
-        if (std::exchange(lookups.takerWaits, false)) {
+        // Cells not found say nothing of the others.
+        if (packed > 0) {
+            const bool large = packed >= TLookups::LargeCell;
+            const bool helpersWanted = large && !lookups.largeCells;
+            lookups.largeCells = large;
+            if (helpersWanted && std::exchange(lookups.helpersWait, false))
+                lookups.helpersChanged.notify_all();
+        }
+        const std::uint64_t before = lookups.lastAnswered;
+        lookups.Answer(answer, kept, rows, facts);
+        if (lookups.lastAnswered != before && std::exchange(lookups.takerWaits, false)) {
             hold.unlock();
             SetEvent(lookups.answeredEvent.get());
             hold.lock();
@@ -685,12 +746,33 @@ void TThumbnailStore::GiveUp(int result, const std::string& detail) {
 }
 
 bool TThumbnailStore::LookUp(const TThumbnailCache::TKey& key, int width, int height,
-                             std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts) {
+                             std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts,
+                             std::size_t& packed) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (threadFailure_ != 0)
             return false;
     }
+    std::vector<unsigned char> factsBlob, cell;
+    std::int64_t used = 0;
+    if (!ReadEntry(key, width, height, factsBlob, cell, used))
+        return false;
+    packed = cell.size();
+    // Other lookups read while this one inflates.
+    TThumbnailCache::TFacts found;
+    rows.resize(RowBytes(width) * static_cast<std::size_t>(height));
+    if (!ReadFacts(factsBlob, found) || !Expand(cell, width, rows))
+        return false;
+    facts = found;
+    const std::int64_t now = Now();
+    if (now - used > UseRenewal)
+        Queue(TPending{key, found, width, height, {}, now});
+    return true;
+}
+
+bool TThumbnailStore::ReadEntry(const TThumbnailCache::TKey& key, int width, int height,
+                           std::vector<unsigned char>& factsBlob, std::vector<unsigned char>& cell,
+                           std::int64_t& used) {
     const std::lock_guard<std::mutex> hold(readerLock_);
     BeginRead();
     const TScopeExit counted([this] {
@@ -712,20 +794,14 @@ bool TThumbnailStore::LookUp(const TThumbnailCache::TKey& key, int width, int he
                       find_.Integer(2) == static_cast<std::int64_t>(key.pluginSize) &&
                       find_.Integer(3) == static_cast<std::int64_t>(key.pluginWritten) &&
                       find_.Integer(4) == width && find_.Integer(5) == height;
-    const std::vector<unsigned char> factsBlob = same ? find_.Blob(6) : std::vector<unsigned char>();
-    const std::vector<unsigned char> cell = same ? find_.Blob(7) : std::vector<unsigned char>();
-    const std::int64_t used = find_.Integer(8);
+    if (same) {
+        factsBlob = find_.Blob(6);
+        cell = find_.Blob(7);
+        used = find_.Integer(8);
+    }
     // The read ends here: a statement left on its row would hold the writers' log.
     find_.Reset();
-    TThumbnailCache::TFacts found;
-    rows.resize(RowBytes(width) * static_cast<std::size_t>(height));
-    if (!same || !ReadFacts(factsBlob, found) || !Expand(cell, width, rows))
-        return false;
-    facts = found;
-    const std::int64_t now = Now();
-    if (now - used > UseRenewal)
-        Queue(TPending{key, found, width, height, {}, now});
-    return true;
+    return same;
 }
 
 void TThumbnailStore::Store(const TThumbnailCache::TKey& key, int width, int height,

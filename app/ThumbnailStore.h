@@ -94,10 +94,17 @@ private:
 
     bool Ready();
     bool Known(const std::wstring& path);
-    // On the lookups' thread.
-    void LookupLoop(TLookups& lookups);
+    // On the lookups' threads.
+    void LookupLoop(TLookups& lookups, bool helper);
+    // packed: the size of the cell compressed, when found.
     bool LookUp(const TThumbnailCache::TKey& key, int width, int height,
-                std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts);
+                std::vector<unsigned char>& rows, TThumbnailCache::TFacts& facts,
+                std::size_t& packed);
+    // The entry's facts and cell, read under the reader's lock, when it is
+    // the file's as the key has it.
+    bool ReadEntry(const TThumbnailCache::TKey& key, int width, int height,
+                   std::vector<unsigned char>& factsBlob, std::vector<unsigned char>& cell,
+                   std::int64_t& used);
     // With the reader's lock held.
     void BeginRead();
     void EndRead();

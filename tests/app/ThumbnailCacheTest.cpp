@@ -264,10 +264,28 @@ TEST_F(Restart, AChangedFileOrPluginIsReadAgain) {
     EXPECT_EQ(AllDecodes(), 3) << "a plug-in with another time is another plug-in";
 }
 
+namespace {
+// A bitmap of noise, whose thumbnail compresses as little as a photo's.
+std::vector<unsigned char> NoiseBitmap(int width, int height, std::uint32_t seed) {
+    BitmapSample sample;
+    sample.Width = width;
+    sample.Height = height;
+    sample.Pattern = [seed](int x, int y) {
+        std::uint32_t h = seed * 2654435761u ^ static_cast<std::uint32_t>(x * 40503 + y * 9973);
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        return (h ^ (h >> 15)) & 0xFFFFFFu;
+    };
+    return MakeBitmapFile(sample);
+}
+} // namespace
+
 TEST_F(Restart, KeptFilesAmongChangedOnesShowWhatReadingEveryFileShows) {
     // More files than the store looks up ahead, every third changed and new
     // ones between: the others come from the store while these go, in the
-    // folder's order, to the bitmaps' thread and to the plug-in's hosts.
+    // folder's order, to the bitmaps' thread and to the plug-in's hosts. The
+    // bitmaps are noise, their cells as large as photos', which several
+    // threads look up at once.
     const int files = static_cast<int>(TThumbnailStore::LookupsAhead) + 8;
     const auto png = [](int i) { return "p" + std::to_string(i) + ".png"; };
     const auto bmp = [](int i) { return "b" + std::to_string(i) + ".bmp"; };
@@ -275,7 +293,7 @@ TEST_F(Restart, KeptFilesAmongChangedOnesShowWhatReadingEveryFileShows) {
     for (int i = 0; i < files; ++i) {
         answers["width@" + png(i)] = std::to_string(10 + i);
         Picture(png(i), {1});
-        Bitmap(bmp(i), 10 + i, 10, 0x010203u * static_cast<std::uint32_t>(i));
+        Picture(bmp(i), NoiseBitmap(100 + i, 96, static_cast<std::uint32_t>(i)));
     }
     plugin = &Plugin("png.spi", answers);
     const auto list = [this] {
@@ -289,7 +307,7 @@ TEST_F(Restart, KeptFilesAmongChangedOnesShowWhatReadingEveryFileShows) {
     for (int i = 0; i < files; i += 3, ++read) {
         answers["width@" + png(i)] = std::to_string(200 + i);
         Picture(png(i), {1, 2});
-        Bitmap(bmp(i), 200 + i, 10, 0xFF0000u - 0x000102u * static_cast<std::uint32_t>(i));
+        Picture(bmp(i), NoiseBitmap(200 + i, 96, 1000u + static_cast<std::uint32_t>(i)));
     }
     // New files, which the store is not asked for, come between.
     for (int i = 1; i < files; i += 4, ++read) {
@@ -309,7 +327,7 @@ TEST_F(Restart, KeptFilesAmongChangedOnesShowWhatReadingEveryFileShows) {
         sizes[row[0]] = row[4];
     EXPECT_EQ(sizes[png(1)], "11 * 10");
     EXPECT_EQ(sizes[png(3)], "203 * 10");
-    EXPECT_EQ(sizes[bmp(files - 1)], std::to_string(10 + files - 1) + " * 10");
+    EXPECT_EQ(sizes[bmp(files - 1)], std::to_string(100 + files - 1) + " * 96");
 
     window->mnuOption_cache_emptyClick(nullptr);
     window->mnuView_readClick(nullptr);
