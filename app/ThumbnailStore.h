@@ -17,7 +17,7 @@
 // The thumbnails and picture facts of files read in earlier runs, in an
 // SQLite database (Thumbnails.db) in a folder of the user's local application
 // data. Found by the same key as in memory; the cells are kept compressed
-// without loss. Lookups run ahead on a thread of their own; what is stored
+// without loss. Lookups run ahead on threads of their own; what is stored
 // goes to a writer thread, which writes it in batches, so that the listing
 // never waits for the disk. Past a size cap the entries used longest ago go
 // first. A database that cannot be used leaves the store off for the run;
@@ -48,8 +48,8 @@ public:
     // Answers looked up and not yet taken at most, each a cell's rows.
     static const std::size_t LookupsAhead = 64;
 
-    // Lookups run on a thread of the store's own, in the order asked, while
-    // the caller goes on. The ticket that takes the answer; 0 when the store
+    // Lookups run on threads of the store's own while the caller goes on,
+    // their answers taken in the order asked. The ticket that takes the answer; 0 when the store
     // holds nothing for the file or is off.
     std::uint64_t Ask(const TThumbnailCache::TKey& key, int width, int height);
     // Whether the answer to that ask is there.
@@ -144,7 +144,7 @@ private:
     std::unique_ptr<TLookups> lookups_;
     std::uint64_t lastTicket_ = 0;
 
-    // The reader and its read, used by the lookups' thread and the window's.
+    // The reader and its read, used by the lookups' threads and the window's.
     std::mutex readerLock_;
     TSqliteDatabase reader_;
     TSqliteDatabase::TStatement find_;
