@@ -1,6 +1,7 @@
 #include "SpiHostProcess.h"
 #include "MessageWait.h"
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,7 @@ std::wstring TSpiHostProcess::ProgramPath() {
 }
 
 std::unique_ptr<TSpiHostProcess> TSpiHostProcess::Start() {
+    TakeComing();
     std::unique_ptr<TSpiHostProcess> host = std::move(Spare());
     if (!host || !host->Running())
         host = StartNew();
@@ -101,10 +103,26 @@ void CALLBACK TSpiHostProcess::SpareTimer(HWND, UINT, UINT_PTR id, DWORD) noexce
         KillTimer(nullptr, id);
     spareTimer_ = 0;
     try {
-        if (!Spare() || !Spare()->Running())
-            Spare() = StartNew();
+        TakeComing();
+        // A launch takes 20 ms under Wine, which the window's thread spends
+        // on its messages instead.
+        if ((!Spare() || !Spare()->Running()) && !Coming().valid())
+            Coming() = std::async(std::launch::async, StartNew);
     } catch (...) {
         // Without a host ahead the next start launches its own.
+    }
+}
+
+// A spare still being launched is left to come up: the start that wants one
+// now launches its own.
+void TSpiHostProcess::TakeComing() {
+    std::future<std::unique_ptr<TSpiHostProcess>>& coming = Coming();
+    if (!coming.valid() || coming.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    try {
+        Spare() = coming.get();
+    } catch (...) {
+        Spare().reset();
     }
 }
 
@@ -120,6 +138,11 @@ UINT_PTR TSpiHostProcess::spareTimer_ = 0;
 std::unique_ptr<TSpiHostProcess>& TSpiHostProcess::Spare() {
     static std::unique_ptr<TSpiHostProcess> spare;
     return spare;
+}
+
+std::future<std::unique_ptr<TSpiHostProcess>>& TSpiHostProcess::Coming() {
+    static std::future<std::unique_ptr<TSpiHostProcess>> coming;
+    return coming;
 }
 
 bool TSpiHostProcess::Running() const {

@@ -4,6 +4,7 @@
 #include "SpiChannel.h"
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,8 +35,8 @@ class TSpiHostProcess {
 public:
     // nullptr when the host program cannot be started. A host takes a tenth
     // of a second to come up (its libraries, COM, its window thread): each
-    // start takes one started ahead, and has the next started once the
-    // thread's messages are done.
+    // start takes one started ahead, and has the next started on a thread of
+    // its own once the thread's messages are done.
     static std::unique_ptr<TSpiHostProcess> Start();
     // A host of its own, not the one started ahead: any thread may start
     // one, so that a thread starting several need not wait for them.
@@ -85,6 +86,9 @@ private:
     TSpiHostProcess() = default;
     // The host started ahead, idle until a Start takes it; it ends with the program.
     static std::unique_ptr<TSpiHostProcess>& Spare();
+    // The next spare while it is launched.
+    static std::future<std::unique_ptr<TSpiHostProcess>>& Coming();
+    static void TakeComing();
     static void StartSpareWhenIdle();
     static void CALLBACK SpareTimer(HWND, UINT, UINT_PTR id, DWORD) noexcept;
     static UINT_PTR spareTimer_;
