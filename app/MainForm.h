@@ -227,7 +227,8 @@ private:
         int slot = -1;        // the host that decodes it, if one does
     };
     using TCells = std::vector<std::unique_ptr<TBitmap>>;
-    TDecodeSlots& ReadAheadSlots(const TThumbnailCache::TKey& reader);
+    TDecodeSlots* KeptSlots(const TThumbnailCache::TKey& reader);
+    TDecodeSlots& NewSlots(const TThumbnailCache::TKey& reader);
     static std::unique_ptr<TBitmap> SpareCell(const TBitmap& cell, TCells& spareCells);
     void LookKept(TFileAhead& file, const TBitmap& cell, TCells& spareCells);
     bool TakeKept(TFileAhead& file, const TBitmap& cell, TCells& spareCells);

@@ -307,14 +307,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // The plug-in is loaded once a file is to be read: a folder whose
     // thumbnails are all kept reads none, and starts no host.
     bool pluginAsked = pluginFile.empty();
-    auto loadPlugin = [&] {
-        if (pluginAsked)
-            return;
-        pluginAsked = true;
-        Spi1->LoadSpi(pluginFile);
-        if (Spi1->PluginLoaded())
-            slots = &ReadAheadSlots(reader);
-    };
+    bool pluginWanted = false;
     // A bitmap entry's files are read meanwhile on a thread of their own.
     std::unique_ptr<TBitmapReadAhead> bitmaps;
     if (mask == BitmapEntry)
@@ -332,7 +325,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         if (file.asked && !TakeKept(file, cell, spareCells))
             return false;
         if (!file.kept) {
-            loadPlugin();
+            pluginWanted = true;
             if (bitmaps)
                 bitmaps->Ask(file.key.path);
         }
@@ -356,34 +349,6 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             return static_cast<std::size_t>(slots->Count()) * perHost + 1;
         return bitmaps ? BitmapsAhead : 1;
     };
-    // The files in the listing's order, those read meanwhile and those the
-    // store may hold further, their lookups running meanwhile.
-    auto listAhead = [&] {
-        // Bitmaps a few at a time: an ask may wake the reading thread.
-        if (bitmaps && ahead.size() > BitmapsAhead / 2)
-            return;
-        const auto wanted = [&] {
-            return askedLast ? std::max(readAhead(), TThumbnailStore::LookupsAhead) : readAhead();
-        };
-        while (more && ahead.size() < wanted()) {
-            more = files.Next();
-            if (!more)
-                break;
-            TFileAhead next;
-            next.name = files.Name();
-            const std::wstring fullPath = prefix + next.name;
-            if (!masks.Matches(fullPath) || !files.FindData(next.file) ||
-                !WantsFile(next.name, next.file))
-                continue;
-            next.typeName = typeNames.Of(files, fullPath);
-            next.key = ThumbnailKey(fullPath, next.file, reader);
-            LookKept(next, cell, spareCells);
-            askedLast = next.asked != 0;
-            ahead.push_back(std::move(next));
-            // A file to be read loads the plug-in, which lets more files ahead.
-            settleAhead();
-        }
-    };
     // A file read, its thumbnail drawn into a cell of its own with its facts.
     auto drawRead = [&](TFileAhead& file, bool decoded) {
         file.facts.decoded = decoded;
@@ -394,6 +359,11 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         if (!file.drawn)
             file.drawn = SpareCell(cell, spareCells);
         DrawThumbnail(*file.drawn, picture, decoded);
+    };
+    auto dropRead = [&](TFileAhead& file) {
+        if (file.slot >= 0)
+            slots->Discard(file.slot);
+        file.slot = -1;
     };
     // Hosts that have read their files are freed for the next ones at once;
     // until the first row is there, its file alone is taken.
@@ -432,6 +402,47 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             file.slot = idle;
         }
     };
+    // The hosts kept from the listing before read the first files while the
+    // listing's own host loads the plug-in afresh.
+    auto loadPlugin = [&] {
+        if (pluginAsked || !pluginWanted)
+            return;
+        pluginAsked = true;
+        slots = KeptSlots(reader);
+        decodeAhead();
+        Spi1->LoadSpi(pluginFile);
+        if (!slots && Spi1->PluginLoaded())
+            slots = &NewSlots(reader);
+    };
+    // The files in the listing's order, those read meanwhile and those the
+    // store may hold further, their lookups running meanwhile.
+    auto listAhead = [&] {
+        // Bitmaps a few at a time: an ask may wake the reading thread.
+        if (bitmaps && ahead.size() > BitmapsAhead / 2)
+            return;
+        const auto wanted = [&] {
+            return askedLast ? std::max(readAhead(), TThumbnailStore::LookupsAhead) : readAhead();
+        };
+        while (more && ahead.size() < wanted()) {
+            more = files.Next();
+            if (!more)
+                break;
+            TFileAhead next;
+            next.name = files.Name();
+            const std::wstring fullPath = prefix + next.name;
+            if (!masks.Matches(fullPath) || !files.FindData(next.file) ||
+                !WantsFile(next.name, next.file))
+                continue;
+            next.typeName = typeNames.Of(files, fullPath);
+            next.key = ThumbnailKey(fullPath, next.file, reader);
+            LookKept(next, cell, spareCells);
+            askedLast = next.asked != 0;
+            ahead.push_back(std::move(next));
+            // A file to be read loads the plug-in, which lets more files ahead.
+            settleAhead();
+            loadPlugin();
+        }
+    };
     auto workAhead = [&] {
         listAhead();
         settleAhead();
@@ -441,6 +452,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         TFileAhead& file = ahead.front();
         if (!file.settled && !settle(file))
             break;
+        loadPlugin();
         const std::wstring& fullPath = file.key.path;
         TThumbnailCache::TFacts& facts = file.facts;
         if (file.kept) {
@@ -449,14 +461,15 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         } else {
             if (faults.GivenUp()) {
                 // Read ahead before the plug-in was given up: passed over all the same.
-                if (file.slot >= 0)
-                    slots->Discard(file.slot);
+                dropRead(file);
                 faults.Pass();
                 drawRead(file, false);
             } else if (!pluginFile.empty() && !LoadedAfresh(*Spi1, pluginFile)) {
                 // The stop command came while it loaded.
                 if (CancelRequested)
                     break;
+                // Read ahead by a host that had it loaded from before.
+                dropRead(file);
                 unreadable.Files.push_back(TPictureReader::UnreadableLine(fullPath, PluginNotLoaded));
                 faults.Count(true);
                 drawRead(file, false);
@@ -508,15 +521,19 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
 
 // The hosts that read ahead for the plug-in, kept from the listing before
 // when it used the same plug-in file (name, size and time) and host count.
-TDecodeSlots& TMainWindow::ReadAheadSlots(const TThumbnailCache::TKey& reader) {
+TDecodeSlots* TMainWindow::KeptSlots(const TThumbnailCache::TKey& reader) {
     const auto plugin = [](const TThumbnailCache::TKey& key) {
         return std::tie(key.plugin, key.pluginSize, key.pluginWritten);
     };
-    if (readAhead_ && plugin(readAheadReader_) == plugin(reader) &&
-        readAhead_->Count() == std::max(ReadAheadHosts, 1)) {
-        readAhead_->BeginListing();
-        return *readAhead_;
-    }
+    if (!readAhead_ || plugin(readAheadReader_) != plugin(reader) ||
+        readAhead_->Count() != std::max(ReadAheadHosts, 1))
+        return nullptr;
+    readAhead_->BeginListing();
+    return readAhead_.get();
+}
+
+// Hosts for the plug-in just loaded into the listing's own.
+TDecodeSlots& TMainWindow::NewSlots(const TThumbnailCache::TKey& reader) {
     readAhead_.reset();
     readAhead_ = std::make_unique<TDecodeSlots>(*Spi1, ReadAheadHosts);
     readAheadReader_ = reader;

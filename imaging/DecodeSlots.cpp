@@ -51,10 +51,12 @@ int TDecodeSlots::Idle() {
     // does not delay it.
     if (!started_ && firstTaken_)
         StartHosts();
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-        if (!slots_[i].busy && (i == 0 || (started_ && HostUp(slots_[i]))))
+    // The others first: kept from a listing before, their plug-in has read
+    // files, while the first's was loaded afresh, and may be loading still.
+    for (std::size_t i = 1; i < slots_.size(); ++i)
+        if (!slots_[i].busy && started_ && HostUp(slots_[i]))
             return static_cast<int>(i);
-    return -1;
+    return !slots_[0].busy && first_.PluginLoaded() ? 0 : -1;
 }
 
 bool TDecodeSlots::HostUp(TSlot& slot) {

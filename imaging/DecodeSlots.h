@@ -10,7 +10,8 @@
 // Hosts of one plug-in that decode files for thumbnails at once, one each
 // (a preview where the plug-in offers one), for a caller that takes their
 // pictures in its own order. The first is the caller's own
-// host, its plug-in already loaded; the others are started once its first
+// host, given files once its plug-in is loaded, and after the others, whose
+// plug-in has read files before; the others are started once its first
 // picture is taken (or its first file takes long), so that starting them
 // does not delay the first picture, then loaded the first time they are
 // given a file, and wait and time out as the first does; they stay for the

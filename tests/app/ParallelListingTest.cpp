@@ -291,6 +291,28 @@ TEST_F(ParallelListing, AListingAfterAnotherOfThePluginReadsInTheHostsItLeftLoad
     EXPECT_EQ(Asked(plugin, "IsSupported "), 14);
 }
 
+TEST_F(ParallelListing, AListingAfterAnotherReadsItsFirstFileInAHostThatHasReadBefore) {
+    TestPlugin& plugin = Plugin("warm.spi", {{"filter", "*.png"}, {"log-process", "1"}});
+    ASSERT_NO_FATAL_FAILURE(ListInFourHosts(plugin, {"a.png", "b.png", "c.png", "d.png", "e.png"}));
+    window->Thumbnails.Clear();
+    ASSERT_TRUE(window->ThumbnailStore.Empty());
+    const std::size_t afterFirst = plugin.Loads().size();
+    plugin.ClearLog();
+    window->mnuView_readClick(nullptr);
+    ASSERT_EQ(window->ListView1->ItemCount(), 5);
+    const std::vector<std::string> log = plugin.Log();
+    const auto first = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("GetPicture ", 0) == 0 && line.find("\\a.png ") != std::string::npos;
+    });
+    ASSERT_NE(first, log.end());
+    const DWORD reader = std::stoul(first->substr(first->rfind(" in ") + 4));
+    const std::vector<DWORD> loadedAfresh = LoadedIn(plugin, afterFirst);
+    ASSERT_EQ(loadedAfresh.size(), 1u) << "the listing's own host";
+    EXPECT_NE(reader, loadedAfresh[0]) << "whose plug-in is cold";
+    const std::vector<DWORD> before = LoadedIn(plugin, 0);
+    EXPECT_NE(std::find(before.begin(), before.end(), reader), before.end());
+}
+
 TEST_F(ParallelListing, AFolderWhoseThumbnailsAreAllKeptLoadsNoPlugin) {
     TestPlugin& plugin = Plugin("kept.spi", {{"filter", "*.png"}});
     ASSERT_NO_FATAL_FAILURE(ListInFourHosts(plugin, {"a.png", "b.png", "c.png"}));

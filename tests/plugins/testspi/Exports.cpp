@@ -23,7 +23,10 @@ Answers readAnswers() {
 }
 
 void log(const std::string& line) {
-    appendToFile(ownModulePath() + ".log", line + "\n");
+    // With "log-process", each line names the process that made the call.
+    const std::string where =
+        readAnswers().has("log-process") ? " in " + std::to_string(GetCurrentProcessId()) : "";
+    appendToFile(ownModulePath() + ".log", line + where + "\n");
 }
 
 // Nothing may be thrown back into the host.

@@ -44,6 +44,7 @@
 //   GetPicture <file or <memory>> <len> <flag> <info handle> <pixel handle> (hex, 0 if none)
 //   GetPreview <file or <memory>> <len> <flag>
 //   blocks freed | blocks kept (report-blocks)
+// each followed by " in <process id>" with the answer "log-process".
 // Each load and release of the copy goes into "<its file name>.modules":
 //   attach <process id> | detach <process id>
 // Each fault it is about to make goes into "<its file name>.faults":
