@@ -11,6 +11,7 @@
 #include "StoreListings.h"
 #include "Timing.h"
 #include <algorithm>
+#include <atomic>
 #include <commctrl.h>
 #include <cstdio>
 #include <exception>
@@ -54,39 +55,57 @@ int Processors() {
     return static_cast<int>(system.dwNumberOfProcessors);
 }
 
-// The listing's first thumbnail as the screen shows it, looked at every few
-// milliseconds by a timer that the listing's messages run.
-struct TFirstShown {
-    HWND list = nullptr;
-    double start = 0;
-    double shown = 0;
+// The listing's first thumbnail as the screen shows it: a thread of its own
+// reads the screen there every millisecond, whatever the window's thread is
+// doing.
+class TFirstShown {
+public:
+    explicit TFirstShown(POINT at) : at_(at), thread_([this] { Watch(); }) {}
+    TFirstShown(const TFirstShown&) = delete;
+    TFirstShown& operator=(const TFirstShown&) = delete;
+    ~TFirstShown() {
+        stop_ = true;
+        thread_.join();
+    }
+    double Shown() const { return shown_; }
 
-    static TFirstShown*& Current() {
-        static TFirstShown* current = nullptr;
-        return current;
+private:
+    void Watch() {
+        while (!stop_) {
+            HDC screen = GetDC(nullptr);
+            const COLORREF colour = GetPixel(screen, at_.x, at_.y);
+            ReleaseDC(nullptr, screen);
+            // The empty folder shown before left the list white there.
+            if (colour != RGB(255, 255, 255) && colour != CLR_INVALID) {
+                shown_ = Now();
+                return;
+            }
+            Sleep(1);
+        }
     }
-    static void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) noexcept {
-        TFirstShown* first = Current();
-        if (!first || first->shown > 0 || ListView_GetItemCount(first->list) == 0)
-            return;
-        RECT icon{LVIR_ICON, 0, 0, 0};
-        if (!SendMessageA(first->list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon)))
-            return;
-        POINT middle{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
-        ClientToScreen(first->list, &middle);
-        HDC screen = GetDC(nullptr);
-        const COLORREF colour = GetPixel(screen, middle.x, middle.y);
-        ReleaseDC(nullptr, screen);
-        // The empty folder shown before left the list white there.
-        if (colour != RGB(255, 255, 255) && colour != CLR_INVALID)
-            first->shown = Now();
-    }
+
+    const POINT at_;
+    std::atomic<bool> stop_{false};
+    std::atomic<double> shown_{0};
+    std::thread thread_;
 };
+
+// The middle of the first row's icon on the screen.
+POINT FirstIcon(HWND list) {
+    RECT icon{LVIR_ICON, 0, 0, 0};
+    if (!SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon)))
+        throw std::runtime_error("no row shows where the first thumbnail goes");
+    POINT middle{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+    ClientToScreen(list, &middle);
+    return middle;
+}
 
 // From the selection of the folder to its first thumbnail on the screen,
 // nothing kept: a folder that lists nothing is shown before, so that any
-// thumbnail on the screen, even at the first look, is this listing's.
+// thumbnail on the screen, even at the first look, is this listing's. Its
+// first row comes where the folder's listing before put it.
 double FirstShown(TScanDriver& driver, const std::string& empty, const std::string& folder) {
+    const POINT at = FirstIcon(driver.Window().ListView1->Handle());
     driver.Select(empty);
     const double settle = Now();
     while (Now() - settle < 0.3) {
@@ -95,15 +114,10 @@ double FirstShown(TScanDriver& driver, const std::string& empty, const std::stri
     }
     driver.Window().Thumbnails.Clear();
     driver.Window().ThumbnailStore.Empty();
-    TFirstShown first;
-    first.list = driver.Window().ListView1->Handle();
-    TFirstShown::Current() = &first;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 1, TFirstShown::Look);
-    first.start = Now();
-    driver.Select(folder);
-    KillTimer(nullptr, timer);
-    TFirstShown::Current() = nullptr;
-    return first.shown > 0 ? first.shown - first.start : 0;
+    const TFirstShown first(at);
+    const double listing = driver.Select(folder);
+    const double selected = Now() - listing;
+    return first.Shown() > 0 ? first.Shown() - selected : 0;
 }
 
 // The seconds of one listing with the kept thumbnails forgotten, in memory
