@@ -319,8 +319,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     bool rowAdded = false;
     bool askedLast = false;
     // In the listing's order each file is found kept or to be read, which
-    // loads the plug-in or asks the bitmaps' thread; false when the stop
-    // command gave the wait for the store's answer up.
+    // wants the plug-in loaded or asks the bitmaps' thread; false when the
+    // stop command gave the wait for the store's answer up.
     auto settle = [&](TFileAhead& file) {
         if (file.asked && !TakeKept(file, cell, spareCells))
             return false;
@@ -360,6 +360,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             file.drawn = SpareCell(cell, spareCells);
         DrawThumbnail(*file.drawn, picture, decoded);
     };
+    // A file not to be added as read ahead: its host's picture is dropped.
     auto dropRead = [&](TFileAhead& file) {
         if (file.slot >= 0)
             slots->Discard(file.slot);
@@ -446,6 +447,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     auto workAhead = [&] {
         listAhead();
         settleAhead();
+        loadPlugin();
         decodeAhead();
     };
     for (workAhead(); !ahead.empty(); workAhead()) {
