@@ -307,7 +307,6 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // The plug-in is loaded once a file is to be read: a folder whose
     // thumbnails are all kept reads none, and starts no host.
     bool pluginAsked = pluginFile.empty();
-    bool pluginWanted = false;
     // A bitmap entry's files are read meanwhile on a thread of their own.
     std::unique_ptr<TBitmapReadAhead> bitmaps;
     if (mask == BitmapEntry)
@@ -318,30 +317,6 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     bool more = true;
     bool rowAdded = false;
     bool askedLast = false;
-    // In the listing's order each file is found kept or to be read, which
-    // wants the plug-in loaded or asks the bitmaps' thread; false when the
-    // stop command gave the wait for the store's answer up.
-    auto settle = [&](TFileAhead& file) {
-        if (file.asked && !TakeKept(file, cell, spareCells))
-            return false;
-        if (!file.kept) {
-            pluginWanted = true;
-            if (bitmaps)
-                bitmaps->Ask(file.key.path);
-        }
-        file.settled = true;
-        return true;
-    };
-    // Those whose answers are there, up to the first that waits for one.
-    auto settleAhead = [&] {
-        for (TFileAhead& file : ahead) {
-            if (file.settled)
-                continue;
-            if (file.asked && !Thumbnails.Answered(file.asked))
-                return;
-            settle(file);
-        }
-    };
     // The files ahead of the one being added that are read meanwhile.
     auto readAhead = [&]() -> std::size_t {
         const std::size_t perHost = rowAdded ? FilesAheadPerHost : 1;
@@ -406,7 +381,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // The hosts kept from the listing before read the first files while the
     // listing's own host loads the plug-in afresh.
     auto loadPlugin = [&] {
-        if (pluginAsked || !pluginWanted)
+        if (pluginAsked)
             return;
         pluginAsked = true;
         slots = KeptSlots(reader);
@@ -414,6 +389,30 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         Spi1->LoadSpi(pluginFile);
         if (!slots && Spi1->PluginLoaded())
             slots = &NewSlots(reader);
+    };
+    // In the listing's order each file is found kept or to be read, which
+    // loads the plug-in or asks the bitmaps' thread; false when the stop
+    // command gave the wait for the store's answer up.
+    auto settle = [&](TFileAhead& file) {
+        if (file.asked && !TakeKept(file, cell, spareCells))
+            return false;
+        file.settled = true;
+        if (!file.kept) {
+            loadPlugin();
+            if (bitmaps)
+                bitmaps->Ask(file.key.path);
+        }
+        return true;
+    };
+    // Those whose answers are there, up to the first that waits for one.
+    auto settleAhead = [&] {
+        for (TFileAhead& file : ahead) {
+            if (file.settled)
+                continue;
+            if (file.asked && !Thumbnails.Answered(file.asked))
+                return;
+            settle(file);
+        }
     };
     // The files in the listing's order, those read meanwhile and those the
     // store may hold further, their lookups running meanwhile.
@@ -441,20 +440,17 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
             ahead.push_back(std::move(next));
             // A file to be read loads the plug-in, which lets more files ahead.
             settleAhead();
-            loadPlugin();
         }
     };
     auto workAhead = [&] {
         listAhead();
         settleAhead();
-        loadPlugin();
         decodeAhead();
     };
     for (workAhead(); !ahead.empty(); workAhead()) {
         TFileAhead& file = ahead.front();
         if (!file.settled && !settle(file))
             break;
-        loadPlugin();
         const std::wstring& fullPath = file.key.path;
         TThumbnailCache::TFacts& facts = file.facts;
         if (file.kept) {
