@@ -21,15 +21,18 @@ void TDecodeSlots::StartHosts() {
     // On threads of their own: the window goes on meanwhile.
     for (std::size_t i = 1; i < slots_.size(); ++i)
         slots_[i].starting =
-            std::async(std::launch::async, StartLoaded, first_.FileName(), first_.Timeout());
+            std::async(std::launch::async, StartLoaded, first_.FileName(), first_.Timeout(), gone_);
 }
 
-// A host of its own with the plug-in loaded, for a slot; waits without
-// messages, on a thread of its own. Without a host LoadSpi is left to the
-// slot's first file, which starts one as usual.
-std::unique_ptr<TSpi> TDecodeSlots::StartLoaded(const std::string& plugin, DWORD timeout) {
+// A host of its own with the plug-in loaded, for a slot, on a thread of its
+// own. Without a host LoadSpi is left to the slot's first file, which starts
+// one as usual.
+std::unique_ptr<TSpi> TDecodeSlots::StartLoaded(const std::string& plugin, DWORD timeout,
+                                                std::shared_ptr<const std::atomic<bool>> gone) {
     auto spi = std::make_unique<TSpi>(nullptr);
     spi->SetTimeout(timeout);
+    // The slots' end waits for this thread: a load that hangs is given up then.
+    spi->OnWaiting = [gone](TObject*, bool& abandon) { abandon = *gone; };
     spi->AdoptHost(TSpiHostProcess::StartNew());
     if (spi->HasHost())
         spi->LoadSpi(plugin);
@@ -38,6 +41,7 @@ std::unique_ptr<TSpi> TDecodeSlots::StartLoaded(const std::string& plugin, DWORD
 
 TDecodeSlots::~TDecodeSlots() {
     AbandonAll();
+    *gone_ = true;
 }
 
 void TDecodeSlots::BeginListing() {

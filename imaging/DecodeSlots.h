@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Spi.h"
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -24,7 +25,8 @@ public:
     TDecodeSlots(TSpi& first, int count);
     TDecodeSlots(const TDecodeSlots&) = delete;
     TDecodeSlots& operator=(const TDecodeSlots&) = delete;
-    // Decodes still running are given up.
+    // Decodes still running are given up, and so are the loads of hosts
+    // still coming up.
     ~TDecodeSlots();
 
     int Count() const { return static_cast<int>(slots_.size()); }
@@ -61,13 +63,16 @@ private:
         std::future<std::unique_ptr<TSpi>> starting; // its host, until taken
     };
 
-    static std::unique_ptr<TSpi> StartLoaded(const std::string& plugin, DWORD timeout);
+    static std::unique_ptr<TSpi> StartLoaded(const std::string& plugin, DWORD timeout,
+                                             std::shared_ptr<const std::atomic<bool>> gone);
     // Whether the slot's host has come up, taking it then.
     bool HostUp(TSlot& slot);
 
     void StartHosts();
 
     TSpi& first_;
+    // Set as the slots go, for the hosts still coming up.
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
     std::vector<TSlot> slots_;
     bool started_ = false;
     DWORD firstBegun_ = 0;

@@ -323,3 +323,39 @@ TEST_F(ParallelListing, AFolderWhoseThumbnailsAreAllKeptLoadsNoPlugin) {
     EXPECT_TRUE(LoadedIn(plugin, afterFirst).empty());
     EXPECT_TRUE(plugin.Log().empty());
 }
+
+TEST_F(ParallelListing, HostsStillLoadingThePluginHoldNothingUpWhenTheWindowGoes) {
+    const std::map<std::string, std::string> answers{{"filter", "*.png"}, {"delay", "300"}};
+    TestPlugin& plugin = Plugin("slow.spi", answers);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        Picture(name, {1});
+    MakeWindow();
+    // Far longer than the window may take to go.
+    window->Spi1->SetTimeout(20000);
+    window->ReadAheadHosts = 3;
+    ChooseEntry("*.png");
+    const std::size_t before = plugin.Loads().size();
+    // Loaded into the listing's own host, the plug-in hangs in every load after.
+    std::map<std::string, std::string> hangingLoads = answers;
+    hangingLoads["fault"] = "endless-loop";
+    hangingLoads["fault-in"] = "DllMain";
+    const CallWhen decoding([&] { return Asked(plugin, "GetPicture ") == 1; },
+                            [&] { plugin.SetAnswers(hangingLoads); });
+    Select(pictures);
+    ASSERT_TRUE(decoding.Called());
+    EXPECT_EQ(window->ListView1->ItemCount(), 3);
+    const std::vector<DWORD> hosts = AwaitLoadedIn(plugin, before, 3);
+    ASSERT_EQ(hosts.size(), 3u) << "the listing's own host and two that hang";
+    PumpUntil([&] { return plugin.Faults().size() >= 2; }, 10000);
+    ASSERT_EQ(plugin.Faults().size(), 2u);
+
+    const DWORD closing = GetTickCount();
+    window.reset();
+    EXPECT_LT(GetTickCount() - closing, 5000u);
+    for (DWORD id : hosts) {
+        const HANDLE host = OpenProcess(SYNCHRONIZE, FALSE, id);
+        EXPECT_TRUE(!host || WaitForSingleObject(host, 5000) == WAIT_OBJECT_0) << "host " << id;
+        if (host)
+            CloseHandle(host);
+    }
+}

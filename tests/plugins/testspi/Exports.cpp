@@ -267,6 +267,7 @@ int WINAPI GetPreview(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, 
 
 // Each load and release of a copy goes into "<its file name>.modules" with
 // the process it happened in, so that a test sees where and when it ran.
+// A load may then fail as the answers say ("fault-in" DllMain).
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH && reason != DLL_PROCESS_DETACH) {
         return TRUE;
@@ -277,6 +278,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
         appendToFile(std::string(name, length) + ".modules",
                      (reason == DLL_PROCESS_ATTACH ? "attach " : "detach ") +
                          std::to_string(GetCurrentProcessId()) + "\n");
+    }
+    if (reason == DLL_PROCESS_ATTACH) {
+        failIfChosen(readAnswers(), "DllMain");
     }
     return TRUE;
 }
