@@ -3,6 +3,7 @@
 #include "classes/ComponentPalette.h"
 #include "dialogs/Dialogs.h"
 #include "sysutils/SysUtils.h"
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -64,24 +65,33 @@ TSpi::~TSpi() {
 }
 
 void TSpi::LoadSpi(const std::string& fileName) {
-    FLastFault = TSpiFault::None;
     // The plug-in loaded before is released in the same host, which then
     // serves this one.
+    ReleasePlugin();
+    FLastFault = TSpiFault::None;
     FFileName = fileName;
     FDirectory = CurrentDirectory();
     FLoaded = FHost || StartHost() ? LoadIntoHost() : 0;
 }
 
 void TSpi::FreeSpi() {
+    // The library is released before its host goes.
+    ReleasePlugin();
+    FLastFault = TSpiFault::None;
+    FHost.reset();
+}
+
+// A library that deadlocks in its DllMain as it goes leaves its host of no
+// more use: that host is ended after a moment instead of the call's time.
+void TSpi::ReleasePlugin() {
     // A host at a decode takes no other request.
     AbandonDecode();
-    FLastFault = TSpiFault::None;
     if (FHost && PluginLoaded()) {
-        // The library is released before its host goes.
         FHost->NewRequest(TSpiCall::Free);
-        Answered(*FHost, Waiting());
+        TSpiWait wait = Waiting();
+        wait.Timeout = std::min(FTimeout, ReleaseTimeout);
+        Answered(*FHost, wait);
     }
-    FHost.reset();
     FLoaded = 0;
 }
 

@@ -117,6 +117,9 @@ private:
     // The host with the plug-in loaded, started afresh after a fault;
     // nullptr when that fails.
     TSpiHostProcess* Host();
+    // Releases the plug-in loaded, in its host unless that does not answer
+    // within ReleaseTimeout, which then goes.
+    void ReleasePlugin();
     // Loads FFileName into the running host; what it found (FLoaded's bits).
     std::uint32_t LoadIntoHost();
     // Sends the host's request and waits; false (the host gone) unless the plug-in answered.
@@ -164,6 +167,7 @@ private:
     TSpiCall FDecodeCall = TSpiCall::Decode;
     TSpiFault FLastFault = TSpiFault::None;
     DWORD FTimeout = 30000;
+    static constexpr DWORD ReleaseTimeout = 500; // milliseconds
 };
 
 namespace Spi {

@@ -338,7 +338,7 @@ TEST_F(ParallelListing, HostsStillLoadingThePluginHoldNothingUpWhenTheWindowGoes
     // Loaded into the listing's own host, the plug-in hangs in every load after.
     std::map<std::string, std::string> hangingLoads = answers;
     hangingLoads["fault"] = "endless-loop";
-    hangingLoads["fault-in"] = "DllMain";
+    hangingLoads["fault-in"] = "attach";
     const CallWhen decoding([&] { return Asked(plugin, "GetPicture ") == 1; },
                             [&] { plugin.SetAnswers(hangingLoads); });
     Select(pictures);

@@ -4,6 +4,7 @@
 #include "forms/Application.h"
 #include "SpiFixture.h"
 #include "sysutils/SysUtils.h"
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,44 @@ TEST_F(SpiFixture, FreeingReleasesTheLibraryBeforeItsHostGoes) {
     if (process) {
         EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0) << "the host ends";
         CloseHandle(process);
+    }
+}
+
+// One that deadlocks there, as a library that waits in its DllMain for a
+// thread of its own does, costs a moment: its host is ended, and the next
+// plug-in loads into a new one.
+TEST_F(SpiFixture, APluginThatHangsInItsReleaseHoldsNothingUpAndLeavesNoHost) {
+    TestPlugin stuck(folder.Path(), "stuck.spi", {{"fault", "endless-loop"}, {"fault-in", "detach"}});
+    TestPlugin next(folder.Path(), "next.spi");
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<TSpi>&)> release;
+        bool loadsNext;
+    } cases[] = {
+        {"another loaded", [&](std::unique_ptr<TSpi>& s) { s->LoadSpi(next.Path()); }, true},
+        {"freed", [](std::unique_ptr<TSpi>& s) { s->FreeSpi(); }, false},
+        {"its caller gone", [](std::unique_ptr<TSpi>& s) { s.reset(); }, false},
+    };
+    for (const auto& c : cases) {
+        auto owned = std::make_unique<TSpi>(nullptr);
+        // Far longer than the release may take.
+        owned->SetTimeout(20000);
+        owned->LoadSpi(stuck.Path());
+        ASSERT_TRUE(owned->PluginLoaded()) << c.name;
+        const std::string host = stuck.Loads().back().substr(stuck.Loads().back().find(' ') + 1);
+        const DWORD start = GetTickCount();
+        c.release(owned);
+        EXPECT_LT(GetTickCount() - start, 5000u) << c.name;
+        EXPECT_EQ(stuck.Loads().back(), "detach " + host) << c.name << ": asked to release it";
+        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(host));
+        EXPECT_TRUE(!process || WaitForSingleObject(process, 5000) == WAIT_OBJECT_0) << c.name;
+        if (process)
+            CloseHandle(process);
+        if (!c.loadsNext)
+            continue;
+        EXPECT_TRUE(owned->PluginLoaded());
+        ASSERT_EQ(next.Loads().size(), 1u);
+        EXPECT_NE(next.Loads()[0], "attach " + host);
     }
 }
 

@@ -267,7 +267,7 @@ int WINAPI GetPreview(LPCSTR buf, long len, unsigned int flag, HLOCAL* pHBInfo, 
 
 // Each load and release of a copy goes into "<its file name>.modules" with
 // the process it happened in, so that a test sees where and when it ran.
-// A load may then fail as the answers say ("fault-in" DllMain).
+// Either may then fail as the answers say ("fault-in" attach or detach).
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH && reason != DLL_PROCESS_DETACH) {
         return TRUE;
@@ -279,8 +279,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
                      (reason == DLL_PROCESS_ATTACH ? "attach " : "detach ") +
                          std::to_string(GetCurrentProcessId()) + "\n");
     }
-    if (reason == DLL_PROCESS_ATTACH) {
-        failIfChosen(readAnswers(), "DllMain");
-    }
+    failIfChosen(readAnswers(), reason == DLL_PROCESS_ATTACH ? "attach" : "detach");
     return TRUE;
 }

@@ -28,8 +28,8 @@
 //   fault: null-write, stack-overflow, endless-loop, heap-corruption (writes past a
 //   block of the process heap and frees it, then answers as usual), overrun (writes
 //   600 bytes into GetPluginInfo's buffer); fault-in [GetPicture]: the function
-//   that does it, after its log line (DllMain: its load, after its ".modules"
-//   line); fault-info [every]: the one information number
+//   that does it, after its log line (attach, detach: the copy's load or release,
+//   after its ".modules" line); fault-info [every]: the one information number
 //   whose GetPluginInfo does it.
 //   report-blocks [0]: 1 makes GetPicture first say whether the blocks it handed out
 //   last are freed.
