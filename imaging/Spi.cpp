@@ -122,9 +122,11 @@ TSpiHostProcess* TSpi::HostFor(const char* function, std::uint32_t entryPoint) {
 }
 
 TSpiHostProcess* TSpi::Host() {
-    if (FHost)
+    if (FHost && FHost->Running())
         return FHost.get();
-    // After a fault: a new host, and the same plug-in in it.
+    // After a fault, or a host ended from outside while it waited for the
+    // next call: a new host, and the same plug-in in it.
+    FHost.reset();
     if (!StartHost() || LoadIntoHost() != FLoaded) {
         FHost.reset();
         if (FLastFault == TSpiFault::None)

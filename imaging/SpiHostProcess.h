@@ -70,6 +70,8 @@ public:
     void Awaited(std::vector<HANDLE>& handles) const;
     // Gives the request up: the host is ended.
     void Abandon() { End(); }
+    // False once the host has ended, however it ended.
+    bool Running() const;
     const TSpiReply& Reply() const { return reply_; }
     // The reply's data at [offset, offset + size); nullptr unless the host
     // shared all of it.
@@ -93,7 +95,6 @@ private:
     static void CALLBACK SpareTimer(HWND, UINT, UINT_PTR id, DWORD) noexcept;
     static UINT_PTR spareTimer_;
     bool Launch();
-    bool Running() const;
     void PostRequest();
     // Waits for the reply event or the host's end, letting messages in when
     // anyone is to be asked about them.

@@ -359,3 +359,23 @@ TEST_F(ParallelListing, HostsStillLoadingThePluginHoldNothingUpWhenTheWindowGoes
             CloseHandle(host);
     }
 }
+
+TEST_F(ParallelListing, HostsKilledFromOutsideBetweenListingsMarkNoFile) {
+    TestPlugin& plugin = Plugin("kept.spi", {{"filter", "*.png"}});
+    ASSERT_NO_FATAL_FAILURE(ListInFourHosts(plugin, {"a.png", "b.png", "c.png", "d.png", "e.png"}));
+    for (DWORD id : LoadedIn(plugin, 0)) {
+        const HANDLE host = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        if (host && TerminateProcess(host, 9))
+            WaitForSingleObject(host, 5000);
+        if (host)
+            CloseHandle(host);
+    }
+    window->Thumbnails.Clear();
+    ASSERT_TRUE(window->ThumbnailStore.Empty());
+    DialogAnswerer noBox(IDOK, "", 1, 1000);
+    window->mnuView_readClick(nullptr);
+    EXPECT_FALSE(noBox.Wait()) << noBox.Text();
+    ASSERT_EQ(window->ListView1->ItemCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(window->ListView1->Items(i)->SubItem(3), "4 * 3") << i;
+}
