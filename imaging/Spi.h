@@ -114,8 +114,8 @@ private:
     // The host for a call of the entry point; nullptr when the call cannot
     // be made, after saying so when no plug-in is loaded.
     TSpiHostProcess* HostFor(const char* function, std::uint32_t entryPoint);
-    // The host with the plug-in loaded, started afresh after a fault;
-    // nullptr when that fails.
+    // The host with the plug-in loaded, started afresh after a fault or once
+    // it has ended; nullptr when that fails.
     TSpiHostProcess* Host();
     // Releases the plug-in loaded, in its host unless that does not answer
     // within ReleaseTimeout, which then goes.
