@@ -14,8 +14,9 @@
 // host, given files once its plug-in is loaded, and after the others, whose
 // plug-in has read files before; the others are started once its first
 // picture is taken (or its first file takes long), so that starting them
-// does not delay the first picture, then loaded the first time they are
-// given a file, and wait and time out as the first does; they stay for the
+// does not delay the first picture, each on a thread that also loads the
+// plug-in (or by its first file, where that failed), and wait and time out
+// as the first does; they stay for the
 // listings after, the plug-in loaded. A slot's decode holds its picture
 // until taken, and the slot takes no other file until then: the host
 // writes each picture where it wrote the one before.
