@@ -771,8 +771,8 @@ bool TThumbnailStore::LookUp(const TThumbnailCache::TKey& key, int width, int he
 }
 
 bool TThumbnailStore::ReadEntry(const TThumbnailCache::TKey& key, int width, int height,
-                           std::vector<unsigned char>& factsBlob, std::vector<unsigned char>& cell,
-                           std::int64_t& used) {
+                                std::vector<unsigned char>& factsBlob,
+                                std::vector<unsigned char>& cell, std::int64_t& used) {
     const std::lock_guard<std::mutex> hold(readerLock_);
     BeginRead();
     const TScopeExit counted([this] {
