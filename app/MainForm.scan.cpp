@@ -277,8 +277,13 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
     // The cells' size; each file's thumbnail is drawn into a cell of its own.
     TBitmap cell;
     cell.SetSize(ImageList1->Width(), ImageList1->Height());
+    // The listing's own host keeps the plug-in while the hosts that read
+    // ahead are kept with it, so that the next listing of the same plug-in
+    // waits for no load; otherwise it is released with its host.
     const TScopeExit release([&] {
-        if (!pluginFile.empty())
+        const bool kept = readAhead_ && Spi1->PluginLoaded() &&
+                          readAheadReader_.plugin == pluginFile;
+        if (!pluginFile.empty() && !kept)
             Spi1->FreeSpi();
     });
 
@@ -386,7 +391,8 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         pluginAsked = true;
         slots = KeptSlots(reader);
         decodeAhead();
-        Spi1->LoadSpi(pluginFile);
+        if (!slots || !Spi1->PluginLoaded())
+            Spi1->LoadSpi(pluginFile);
         if (!slots && Spi1->PluginLoaded())
             slots = &NewSlots(reader);
     };

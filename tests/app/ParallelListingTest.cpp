@@ -277,7 +277,7 @@ TEST_F(ParallelListing, AHostKilledFromOutsideMarksOnlyTheFileItWasReading) {
     EXPECT_TRUE(Idle());
 }
 
-TEST_F(ParallelListing, AListingAfterAnotherOfThePluginReadsInTheHostsItLeftLoaded) {
+TEST_F(ParallelListing, AListingAfterAnotherOfThePluginLoadsItIntoNoHost) {
     TestPlugin& plugin = Plugin("slow.spi", {{"filter", "*.png"}, {"delay", "50"}});
     ASSERT_NO_FATAL_FAILURE(
         ListInFourHosts(plugin, {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png"}));
@@ -286,31 +286,9 @@ TEST_F(ParallelListing, AListingAfterAnotherOfThePluginReadsInTheHostsItLeftLoad
     const std::size_t afterFirst = plugin.Loads().size();
     window->mnuView_readClick(nullptr);
     ASSERT_EQ(window->ListView1->ItemCount(), 7);
-    // The listing's own host is loaded afresh, as for every listing.
-    EXPECT_EQ(LoadedIn(plugin, afterFirst).size(), 1u);
+    // The listing's own host kept it too.
+    EXPECT_TRUE(LoadedIn(plugin, afterFirst).empty());
     EXPECT_EQ(Asked(plugin, "IsSupported "), 14);
-}
-
-TEST_F(ParallelListing, AListingAfterAnotherReadsItsFirstFileInAHostThatHasReadBefore) {
-    TestPlugin& plugin = Plugin("warm.spi", {{"filter", "*.png"}, {"log-process", "1"}});
-    ASSERT_NO_FATAL_FAILURE(ListInFourHosts(plugin, {"a.png", "b.png", "c.png", "d.png", "e.png"}));
-    window->Thumbnails.Clear();
-    ASSERT_TRUE(window->ThumbnailStore.Empty());
-    const std::size_t afterFirst = plugin.Loads().size();
-    plugin.ClearLog();
-    window->mnuView_readClick(nullptr);
-    ASSERT_EQ(window->ListView1->ItemCount(), 5);
-    const std::vector<std::string> log = plugin.Log();
-    const auto first = std::find_if(log.begin(), log.end(), [](const std::string& line) {
-        return line.rfind("GetPicture ", 0) == 0 && line.find("\\a.png ") != std::string::npos;
-    });
-    ASSERT_NE(first, log.end());
-    const DWORD reader = std::stoul(first->substr(first->rfind(" in ") + 4));
-    const std::vector<DWORD> loadedAfresh = LoadedIn(plugin, afterFirst);
-    ASSERT_EQ(loadedAfresh.size(), 1u) << "the listing's own host";
-    EXPECT_NE(reader, loadedAfresh[0]) << "whose plug-in is cold";
-    const std::vector<DWORD> before = LoadedIn(plugin, 0);
-    EXPECT_NE(std::find(before.begin(), before.end(), reader), before.end());
 }
 
 TEST_F(ParallelListing, AFolderWhoseThumbnailsAreAllKeptLoadsNoPlugin) {
