@@ -5,8 +5,9 @@
 
 namespace {
 const int MostSlots = 8;
-// A first file that takes longer has the other hosts started meanwhile.
-const DWORD FirstFileAlone = 1000; // milliseconds
+// A listing's first file is read alone, as decodes beside it slow it down,
+// unless it takes longer than this.
+const std::chrono::milliseconds FirstFileAlone{1000};
 } // namespace
 
 TDecodeSlots::TDecodeSlots(TSpi& first, int count) : first_(first) {
@@ -45,18 +46,20 @@ TDecodeSlots::~TDecodeSlots() {
 }
 
 void TDecodeSlots::BeginListing() {
-    firstBegun_ = 0;
+    firstBegun_.reset();
+    firstDone_ = false;
     for (TSlot& slot : slots_)
         slot.busy = false;
 }
 
 int TDecodeSlots::Idle() {
-    // After the first picture is taken and added, so that starting them
-    // does not delay it.
-    if (!started_ && firstTaken_)
+    if (FirstAlone())
+        return -1;
+    // Once the first file is no longer read alone.
+    if (!started_ && firstBegun_)
         StartHosts();
     // The others first: kept from a listing before, their plug-in has read
-    // files, while the first's was loaded afresh, and may be loading still.
+    // files, while the first's may have been loaded afresh.
     for (std::size_t i = 1; i < slots_.size(); ++i)
         if (!slots_[i].busy && started_ && HostUp(slots_[i]))
             return static_cast<int>(i);
@@ -94,8 +97,8 @@ bool TDecodeSlots::Begin(int slot, const std::wstring& path) {
     }
     // A fresh record for each file: a plug-in that fails may leave it unwritten.
     SusiePictureInfo info{};
-    if (!started_ && !firstBegun_)
-        firstBegun_ = GetTickCount() | 1;
+    if (!firstBegun_)
+        firstBegun_ = Clock::now();
     // Thumbnails: from a preview where the plug-in offers one, asked of the
     // first host alone until it has answered one (a plug-in that hangs in it
     // is asked once).
@@ -107,6 +110,11 @@ bool TDecodeSlots::Begin(int slot, const std::wstring& path) {
 void TDecodeSlots::Taken(int slot) {
     slots_[slot].busy = false;
     firstTaken_ = true;
+    firstDone_ = true;
+}
+
+bool TDecodeSlots::FirstAlone() const {
+    return firstBegun_ && !firstDone_ && Clock::now() - *firstBegun_ < FirstFileAlone;
 }
 
 void TDecodeSlots::Discard(int slot) {
@@ -116,6 +124,7 @@ void TDecodeSlots::Discard(int slot) {
     TSpiPicture dropped;
     spi.EndDecode(dropped, nullptr, nullptr);
     slots_[slot].busy = false;
+    firstDone_ = true;
 }
 
 bool TDecodeSlots::Ended(int slot) {
@@ -141,8 +150,6 @@ void TDecodeSlots::Wait(const TSpi::TWaitingEvent& waiting) {
         waiting(&first_, abandon);
     if (abandon)
         AbandonAll();
-    else if (!started_ && GetTickCount() - firstBegun_ >= FirstFileAlone)
-        StartHosts();
 }
 
 void TDecodeSlots::AbandonAll() {

@@ -2,24 +2,25 @@
 
 #include "Spi.h"
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 // Hosts of one plug-in that decode files for thumbnails at once, one each
 // (a preview where the plug-in offers one), for a caller that takes their
-// pictures in its own order. The first is the caller's own
-// host, given files once its plug-in is loaded, and after the others, whose
-// plug-in has read files before; the others are started once its first
-// picture is taken (or its first file takes long), so that starting them
-// does not delay the first picture, each on a thread that also loads the
-// plug-in (or by its first file, where that failed), and wait and time out
-// as the first does; they stay for the
-// listings after, the plug-in loaded. A slot's decode holds its picture
-// until taken, and the slot takes no other file until then: the host
-// writes each picture where it wrote the one before.
+// pictures in its own order. The first is the caller's own host, given
+// files once its plug-in is loaded, and after the others, whose plug-in has
+// read files before. A listing's first file is read alone, as decodes beside
+// it slow it down: the others take files once its picture is taken (or it
+// takes long). They are started then, each on a thread that also loads the
+// plug-in (or by its first file, where that failed), wait and time out as
+// the first does, and stay for the listings after, the plug-in loaded. A
+// slot's decode holds its picture until taken, and the slot takes no other
+// file until then: the host writes each picture where it wrote the one before.
 class TDecodeSlots {
 public:
     // count slots at most (first's alone when its plug-in did not load).
@@ -34,7 +35,8 @@ public:
     // Every slot idle, for a listing that follows another: the first's host
     // is the caller's again, the others' stay as they were.
     void BeginListing();
-    // A slot with no file; -1 when every slot has one.
+    // A slot with no file; -1 when every slot has one, or while the
+    // listing's first file is read alone.
     int Idle();
     // Starts decoding the file in the idle slot; false when the slot's host
     // could not load the plug-in (or its load was given up), which leaves
@@ -70,12 +72,15 @@ private:
     bool HostUp(TSlot& slot);
 
     void StartHosts();
+    bool FirstAlone() const;
 
     TSpi& first_;
     // Set as the slots go, for the hosts still coming up.
     std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
     std::vector<TSlot> slots_;
     bool started_ = false;
-    DWORD firstBegun_ = 0;
-    bool firstTaken_ = false;
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> firstBegun_; // the listing's first file
+    bool firstDone_ = false;                      // the same taken or dropped
+    bool firstTaken_ = false;                     // some picture, by any listing
 };

@@ -291,6 +291,27 @@ TEST_F(ParallelListing, AListingAfterAnotherOfThePluginLoadsItIntoNoHost) {
     EXPECT_EQ(Asked(plugin, "IsSupported "), 14);
 }
 
+// Decodes beside the first file slow it down, and its thumbnail is the one
+// the user waits for.
+TEST_F(ParallelListing, AListingAfterAnotherReadsItsFirstFileAlone) {
+    TestPlugin& plugin = Plugin("alone.spi", {{"filter", "*.png"}, {"delay", "200"}});
+    ASSERT_NO_FATAL_FAILURE(ListInFourHosts(plugin, {"a.png", "b.png", "c.png", "d.png", "e.png"}));
+    window->Thumbnails.Clear();
+    ASSERT_TRUE(window->ThumbnailStore.Empty());
+    plugin.ClearLog();
+    window->mnuView_readClick(nullptr);
+    ASSERT_EQ(window->ListView1->ItemCount(), 5);
+    const std::string firstFile = "\\" + window->ListView1->Items(0)->Caption() + " ";
+    // A decode's line is written as it ends.
+    const std::vector<std::string> log = plugin.Log();
+    const auto decoded = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("GetPicture ", 0) == 0;
+    });
+    ASSERT_NE(decoded, log.end());
+    for (auto line = log.begin(); line <= decoded; ++line)
+        EXPECT_NE(line->find(firstFile), std::string::npos) << *line;
+}
+
 TEST_F(ParallelListing, AFolderWhoseThumbnailsAreAllKeptLoadsNoPlugin) {
     TestPlugin& plugin = Plugin("kept.spi", {{"filter", "*.png"}});
     ASSERT_NO_FATAL_FAILURE(ListInFourHosts(plugin, {"a.png", "b.png", "c.png"}));
@@ -317,7 +338,8 @@ TEST_F(ParallelListing, HostsStillLoadingThePluginHoldNothingUpWhenTheWindowGoes
     std::map<std::string, std::string> hangingLoads = answers;
     hangingLoads["fault"] = "endless-loop";
     hangingLoads["fault-in"] = "attach";
-    const CallWhen decoding([&] { return Asked(plugin, "GetPicture ") == 1; },
+    // While the first file is read, before any other host loads it.
+    const CallWhen decoding([&] { return LoadedIn(plugin, before).size() == 1; },
                             [&] { plugin.SetAnswers(hangingLoads); });
     Select(pictures);
     ASSERT_TRUE(decoding.Called());
