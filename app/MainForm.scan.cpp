@@ -367,6 +367,10 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         if (!slots)
             return;
         takeEnded();
+        // The first row goes in before the hosts are given the next files,
+        // which takes milliseconds.
+        if (!rowAdded && !ahead.empty() && ahead.front().drawn)
+            return;
         TPluginFaults counted = faults;
         const std::size_t reading = std::min(ahead.size(), readAhead());
         for (std::size_t i = 0; i < reading; ++i) {
