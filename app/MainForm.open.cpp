@@ -95,26 +95,37 @@ std::string TMainWindow::PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& i
     // allows: one load, then as many decodes as the user asks for.
     if (!plugin.empty() && !(CommandSpi->PluginLoaded() && CommandSpi->FileName() == plugin))
         CommandSpi->LoadSpi(plugin);
-    if (viewer && !plugin.empty() && CommandSpi->PluginLoaded()) {
-        ShowViewerAhead(*viewer, bitmap, path);
-        // The stop command came while the plug-in described the file.
-        if (CancelRequested)
-            return "";
-    }
     TPictureReader picture(bitmap, TPictureReader::TUse::Bitmap);
-    if (picture.Read(*CommandSpi, info, path, ComboBox1->Items(entry) == BitmapEntry))
+    const bool read = viewer && !plugin.empty() && CommandSpi->PluginLoaded()
+                          ? ReadBesideViewer(picture, *viewer, bitmap, info, path)
+                          : picture.Read(*CommandSpi, info, path,
+                                         ComboBox1->Items(entry) == BitmapEntry);
+    if (read)
         return "";
     return picture.Reason().empty() ? "画像として読み込めません" : picture.Reason();
+}
+
+// The plug-in decodes while the viewer is made and shown.
+bool TMainWindow::ReadBesideViewer(TPictureReader& picture, TViewWindow& viewer, TBitmap& bitmap,
+                                   TSpi::PictureInfo& info, const std::wstring& path) {
+    TSpi::PictureInfo described{};
+    const bool sized = CommandSpi->GetPictureInfo(path, &described) == SPI_SUCCESS;
+    // The stop command came while the plug-in described the file.
+    if (CancelRequested)
+        return false;
+    CommandSpi->BeginDecode(TSpiCall::Decode, path, &info);
+    if (sized)
+        ShowViewerAhead(viewer, bitmap, path, described);
+    CommandSpi->AwaitDecode();
+    return picture.TakeDecoded(*CommandSpi, info, path);
 }
 
 // The plug-in's description of the file gives the size the viewer shows at
 // while the picture is decoded; without one the viewer shows with its
 // picture. The bitmap is made that size, and its pages are touched beside
 // the viewer's showing: the picture then goes into it without new pages.
-void TMainWindow::ShowViewerAhead(TViewWindow& viewer, TBitmap& bitmap, const std::wstring& path) {
-    TSpi::PictureInfo described{};
-    if (CommandSpi->GetPictureInfo(path, &described) != SPI_SUCCESS)
-        return;
+void TMainWindow::ShowViewerAhead(TViewWindow& viewer, TBitmap& bitmap, const std::wstring& path,
+                                  const TSpi::PictureInfo& described) {
     const int width = static_cast<int>(described.width);
     const int height = static_cast<int>(described.height);
     if (!viewer.ShowAhead(width, height, path))

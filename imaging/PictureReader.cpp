@@ -34,9 +34,13 @@ bool TPictureReader::Load(TSpi& spi, SusiePictureInfo& info, const std::wstring&
 
 bool TPictureReader::Read(TSpi& spi, SusiePictureInfo& info, const std::wstring& path,
                           bool directly) {
+    return Reading([&] { return Load(spi, info, path, directly); }, path);
+}
+
+bool TPictureReader::Reading(const std::function<bool()>& read, const std::wstring& path) {
     reason_.clear();
     try {
-        if (Load(spi, info, path, directly))
+        if (read())
             return true;
     } catch (const Exception& error) {
         // A damaged bitmap file is one that cannot be read, like any other.
@@ -103,18 +107,18 @@ bool TPictureReader::Decode(TSpi& spi, SusiePictureInfo& info, const std::wstrin
 }
 
 bool TPictureReader::TakeDecoded(TSpi& spi, SusiePictureInfo& info, const std::wstring& path) {
-    reason_.clear();
-    fault_ = TSpiFault::None;
-    TSpi::PictureInfo whole{};
-    int described = SPI_NO_FUNCTION;
-    const bool preview = spi.DecodeCall() == TSpiCall::Preview;
-    const int result = spi.EndDecode(decoded_, preview ? &whole : &info, &described);
-    const bool decoded = preview ? PreviewOrWhole(spi, Previewed(result, described, whole, info),
-                                                  info, path)
-                                 : Decoded(spi, result, described, info, path);
-    if (!decoded)
-        reason_ = NotDecodedReason(fault_, path);
-    return decoded;
+    return Reading(
+        [&] {
+            fault_ = TSpiFault::None;
+            TSpi::PictureInfo whole{};
+            int described = SPI_NO_FUNCTION;
+            const bool preview = spi.DecodeCall() == TSpiCall::Preview;
+            const int result = spi.EndDecode(decoded_, preview ? &whole : &info, &described);
+            return preview ? PreviewOrWhole(spi, Previewed(result, described, whole, info), info,
+                                            path)
+                           : Decoded(spi, result, described, info, path);
+        },
+        path);
 }
 
 bool TPictureReader::PreviewOrWhole(TSpi& spi, bool previewed, SusiePictureInfo& info,

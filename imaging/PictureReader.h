@@ -3,6 +3,7 @@
 #include "graphics/Bitmap.h"
 #include "Spi.h"
 #include "SpiPicture.h"
+#include <functional>
 #include <string>
 
 class Exception;
@@ -37,7 +38,7 @@ public:
     // its data, or why it could not be read.
     bool TakeBitmapFile(const TBitmap::TFileData& data, const std::string& failure,
                         SusiePictureInfo& info);
-    // Read's end, for a thumbnail, of a decode begun in spi (TSpi::BeginDecode) that has ended.
+    // Read's end, of a decode begun in spi (TSpi::BeginDecode) that has ended.
     bool TakeDecoded(TSpi& spi, SusiePictureInfo& info, const std::wstring& path);
     // Why the last Read gave no picture, short enough for a line of a box
     // that names the folder once; empty when the plug-in only declined.
@@ -59,6 +60,8 @@ public:
     static std::wstring UnreadableLine(const std::wstring& path, const std::string& reason);
 
 private:
+    // read raising nothing; the reason when it gave no picture.
+    bool Reading(const std::function<bool()>& read, const std::wstring& path);
     void LoadBitmapFile(SusiePictureInfo& info, const std::wstring& path);
     // The facts of the bitmap file just loaded.
     void TakeBitmapLayout(SusiePictureInfo& info, const BitmapFileLayout& layout);

@@ -72,11 +72,20 @@ bool TSpi::DecodeEnded(HANDLE woken) {
     const std::optional<TSpiFault> ended = FHost->Poll(FTimeout, woken);
     if (!ended)
         return false;
+    DecodeOver(*ended);
+    return true;
+}
+
+void TSpi::AwaitDecode() {
+    if (FDecoding)
+        DecodeOver(FHost->AwaitReply(Waiting()));
+}
+
+void TSpi::DecodeOver(TSpiFault fault) {
     FDecoding = false;
-    FLastFault = *ended;
+    FLastFault = fault;
     if (FLastFault != TSpiFault::None)
         FHost.reset();
-    return true;
 }
 
 int TSpi::EndDecode(TSpiPicture& picture, PictureInfo* info, int* described) {

@@ -82,14 +82,17 @@ public:
     // not asked by the other: hosts of the same listing.
     void SharePreviewRefusals(const TSpi& other) { FWithoutPreviews = other.FWithoutPreviews; }
 
-    // Decode or Preview in two halves, so that several hosts decode at once.
-    // BeginDecode sends the request and returns; DecodeEnded tells whether
-    // it has ended (answered, faulted, or out of time), woken being the
-    // handle whose wait has just ended, if any; EndDecode gives what the
-    // call would have given. Awaited adds the handles to wait on while the
-    // decode runs, and AbandonDecode gives it up as the stop command does.
+    // Decode or Preview in two halves, so that several hosts decode at once,
+    // or the caller works meanwhile. BeginDecode sends the request and
+    // returns; DecodeEnded tells whether it has ended (answered, faulted, or
+    // out of time), woken being the handle whose wait has just ended, if
+    // any; AwaitDecode waits for its end as the call would; EndDecode gives
+    // what the call would have given. Awaited adds the handles to wait on
+    // while the decode runs, and AbandonDecode gives it up as the stop
+    // command does.
     void BeginDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info);
     bool DecodeEnded(HANDLE woken = nullptr);
+    void AwaitDecode();
     int EndDecode(TSpiPicture& picture, PictureInfo* info, int* described);
     // The call of the decode begun last.
     TSpiCall DecodeCall() const { return FDecodeCall; }
@@ -152,6 +155,7 @@ private:
     // A preview call's result as the caller sees it: a plug-in that has none
     // to give is not asked again, and its fault is not the file's.
     int PreviewEnded(int result);
+    void DecodeOver(TSpiFault fault);
     bool Has(std::uint32_t entryPoint) const { return (FLoaded & entryPoint) != 0; }
 
     std::string FFileName;

@@ -251,13 +251,17 @@ DWORD TSpiHostProcess::AwaitHost(DWORD milliseconds, bool messages) const {
 }
 
 TSpiFault TSpiHostProcess::Exchange(const TSpiWait& wait) {
+    Post();
+    return AwaitReply(wait);
+}
+
+TSpiFault TSpiHostProcess::AwaitReply(const TSpiWait& wait) {
     if (!process_)
         return TSpiFault::Crashed;
     const bool asks = static_cast<bool>(wait.Abandon);
     const bool progressAsked = request_.Call == TSpiCall::GetPicture && request_.Progress;
     try {
-        PostRequest();
-        DWORD start = GetTickCount();
+        DWORD start = postedAt_;
         for (;;) {
             const DWORD elapsed = GetTickCount() - start;
             const DWORD left = elapsed < wait.Timeout ? wait.Timeout - elapsed : 0;

@@ -59,13 +59,16 @@ public:
     // Sends the request and waits for the reply. Unless the plug-in
     // answered, the host is ended and this object is of no further use.
     TSpiFault Exchange(const TSpiWait& wait);
-    // Exchange in two halves, for a caller that waits on several hosts at
-    // once: Post sends the request and returns; Poll tells how it ended once
-    // it has (nothing while the host is at it), counting it hung timeout
-    // milliseconds after Post. A request whose plug-in reports progress is
-    // not for this. Awaited adds what to wait on meanwhile; woken is the
-    // handle whose wait has just ended, which that wait may have reset.
+    // Exchange in two halves, for a caller that works meanwhile: Post sends
+    // the request and returns; AwaitReply then waits as Exchange does, its
+    // time counted from Post. For a caller that waits on several hosts at
+    // once, Poll tells how it ended once it has (nothing while the host is
+    // at it), counting it hung timeout milliseconds after Post; a request
+    // whose plug-in reports progress is not for Poll. Awaited adds what to
+    // wait on meanwhile; woken is the handle whose wait has just ended,
+    // which that wait may have reset.
     void Post();
+    TSpiFault AwaitReply(const TSpiWait& wait);
     std::optional<TSpiFault> Poll(DWORD timeout, HANDLE woken = nullptr);
     void Awaited(std::vector<HANDLE>& handles) const;
     // Gives the request up: the host is ended.
