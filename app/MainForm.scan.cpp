@@ -388,7 +388,7 @@ void TMainWindow::ScanFolder(const std::string& mask, const std::string& pluginF
         }
     };
     // The hosts kept from the listing before read the first files while the
-    // listing's own host loads the plug-in afresh.
+    // listing's own host loads the plug-in, where it no longer has it.
     auto loadPlugin = [&] {
         if (pluginAsked)
             return;
