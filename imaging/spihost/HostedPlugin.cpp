@@ -1,7 +1,6 @@
 #include "HostedPlugin.h"
 #include "GuardedBuffer.h"
 #include "HostedFile.h"
-#include "PictureBlocks.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cstring>
@@ -204,7 +203,7 @@ void THostedPlugin::DescribeFile() {
 }
 
 int THostedPlugin::SendPicture(HLOCAL info, HLOCAL pixels) {
-    const TPictureBlocks blocks(info, pixels);
+    const TPictureBlocks& blocks = sent_.emplace(info, pixels);
     const std::size_t pixelOffset = (blocks.InfoSize() + 15) / 16 * 16;
     if (pixelOffset > kSpiLargestData || blocks.PixelSize() > kSpiLargestData - pixelOffset)
         return SPI_NO_MEMORY;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "HostChannel.h"
+#include "PictureBlocks.h"
 #include "Susie.h"
+#include <optional>
 
 // The plug-in library the host has loaded, and the calls it serves for TSpi.
 class THostedPlugin {
@@ -12,6 +14,9 @@ public:
 
     // Answers the channel's request into its reply.
     void Serve();
+    // Frees the picture the reply copied, once the reply is on its way: a
+    // large picture takes milliseconds to free, which TSpi need not wait for.
+    void ReplySent() { sent_.reset(); }
 
 private:
     void Load();
@@ -28,7 +33,8 @@ private:
     // GetPicture, its progress relayed to TSpi or not, and its picture sent.
     void ReadPicture(SusieGetPicture handOut, LPCSTR input, long length, unsigned int flag,
                      bool relayProgress);
-    // The plug-in's picture into the reply's data; the blocks are freed.
+    // The plug-in's picture into the reply's data; the blocks are kept until
+    // the reply is sent.
     int SendPicture(HLOCAL info, HLOCAL pixels);
     // The request's first part as GetPictureInfo and GetPicture take it.
     LPCSTR Input() const;
@@ -40,4 +46,5 @@ private:
     SusieGetPictureInfo getPictureInfo_ = nullptr;
     SusieGetPicture getPicture_ = nullptr;
     SusieGetPreview getPreview_ = nullptr;
+    std::optional<TPictureBlocks> sent_;
 };

@@ -55,6 +55,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
         if (!HeapsIntact())
             TerminateProcess(GetCurrentProcess(), HeapCorrupted);
         channel.Send();
+        plugin.ReplySent();
     }
     return 0;
 }
