@@ -202,10 +202,8 @@ private:
                                            TViewWindow* viewer = nullptr);
     std::string PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& info,
                                   const std::wstring& path, TViewWindow* viewer);
-    bool ReadBesideViewer(TPictureReader& picture, TViewWindow& viewer, TBitmap& bitmap,
-                          TSpi::PictureInfo& info, const std::wstring& path);
-    void ShowViewerAhead(TViewWindow& viewer, TBitmap& bitmap, const std::wstring& path,
-                         const TSpi::PictureInfo& described);
+    bool ReadBesideViewer(TPictureReader& picture, TViewWindow& viewer, TSpi::PictureInfo& info,
+                          const std::wstring& path);
     // The filter entries a listing reads, in turn: the selected one, or all of them.
     std::vector<int> SelectedEntries();
     int ExpectedThumbnails(const std::vector<int>& entries);

@@ -9,8 +9,6 @@
 #include "graphics/Bitmap.h"
 #include "OrgView.h"
 #include "sysutils/Exceptions.h"
-#include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,28 +35,6 @@ private:
     bool& cancelRequested_;
     const bool& listing_;
 };
-} // namespace
-
-namespace {
-// Work that gives the bitmap's pixels their memory, which the system
-// otherwise gives a page at a time as they are first written; nothing when
-// the bitmap has no pixels. The work touches only them.
-std::function<void()> PagesTouched(TBitmap& bitmap) {
-    DIBSECTION section{};
-    if (!bitmap.Handle() ||
-        GetObjectW(bitmap.Handle(), sizeof section, &section) != sizeof section ||
-        !section.dsBm.bmBits)
-        return nullptr;
-    auto* bits = static_cast<volatile unsigned char*>(section.dsBm.bmBits);
-    const std::size_t size =
-        static_cast<std::size_t>(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight;
-    return [bits, size] {
-        SYSTEM_INFO system;
-        GetSystemInfo(&system);
-        for (std::size_t offset = 0; offset < size; offset += system.dwPageSize)
-            bits[offset] = 0;
-    };
-}
 } // namespace
 
 // The first single-type entry that takes the file, as the listing took it;
@@ -97,7 +73,7 @@ std::string TMainWindow::PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& i
         CommandSpi->LoadSpi(plugin);
     TPictureReader picture(bitmap, TPictureReader::TUse::Bitmap);
     const bool read = viewer && !plugin.empty() && CommandSpi->PluginLoaded()
-                          ? ReadBesideViewer(picture, *viewer, bitmap, info, path)
+                          ? ReadBesideViewer(picture, *viewer, info, path)
                           : picture.Read(*CommandSpi, info, path,
                                          ComboBox1->Items(entry) == BitmapEntry);
     if (read)
@@ -105,39 +81,22 @@ std::string TMainWindow::PictureReadReason(TBitmap& bitmap, TSpi::PictureInfo& i
     return picture.Reason().empty() ? "画像として読み込めません" : picture.Reason();
 }
 
-// The plug-in decodes while the viewer is made and shown.
-bool TMainWindow::ReadBesideViewer(TPictureReader& picture, TViewWindow& viewer, TBitmap& bitmap,
+// The plug-in decodes while the viewer is made and shown, at the size the
+// plug-in describes (without one the viewer shows with its picture). The
+// picture becomes the bitmap where the host put it, which saves a copy.
+bool TMainWindow::ReadBesideViewer(TPictureReader& picture, TViewWindow& viewer,
                                    TSpi::PictureInfo& info, const std::wstring& path) {
     TSpi::PictureInfo described{};
     const bool sized = CommandSpi->GetPictureInfo(path, &described) == SPI_SUCCESS;
     // The stop command came while the plug-in described the file.
     if (CancelRequested)
         return false;
-    CommandSpi->BeginDecode(TSpiCall::Decode, path, &info);
+    CommandSpi->BeginDecode(TSpiCall::Decode, path, &info, true);
     if (sized)
-        ShowViewerAhead(viewer, bitmap, path, described);
+        viewer.ShowAhead(static_cast<int>(described.width), static_cast<int>(described.height),
+                         path);
     CommandSpi->AwaitDecode();
     return picture.TakeDecoded(*CommandSpi, info, path);
-}
-
-// The plug-in's description of the file gives the size the viewer shows at
-// while the picture is decoded; without one the viewer shows with its
-// picture. The bitmap is made that size, and its pages are touched beside
-// the viewer's showing: the picture then goes into it without new pages.
-void TMainWindow::ShowViewerAhead(TViewWindow& viewer, TBitmap& bitmap, const std::wstring& path,
-                                  const TSpi::PictureInfo& described) {
-    const int width = static_cast<int>(described.width);
-    const int height = static_cast<int>(described.height);
-    if (!viewer.ShowAhead(width, height, path))
-        return;
-    bitmap.Assign(TBitmap());
-    try {
-        bitmap.SetSize(width, height);
-        viewer.WhileShowingAhead = PagesTouched(bitmap);
-    } catch (const Exception&) {
-        // Without room for it now, the picture finds its own when it is copied.
-        bitmap.Assign(TBitmap());
-    }
 }
 
 void TMainWindow::ListView1DblClick(TObject*) {

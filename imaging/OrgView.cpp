@@ -1,9 +1,6 @@
 #include "OrgView.h"
 #include "classes/ScopeExit.h"
 #include <algorithm>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 TViewWindow::TViewWindow(TComponent* owner) : TForm(owner) {
     LoadForm([this] { DescribeForm(); });
@@ -17,7 +14,6 @@ const long long LargestPicture = 64ll << 20;
 } // namespace
 
 void TViewWindow::ShowPicture(TBitmap& picture, const std::wstring& caption) {
-    WhileShowingAhead = nullptr;
     const bool sizeKnown = picture.Width() == PictureWidth && picture.Height() == PictureHeight;
     PictureHeight = picture.Height();
     PictureWidth = picture.Width();
@@ -47,21 +43,6 @@ bool TViewWindow::ShowAhead(int width, int height, const std::wstring& caption) 
     return true;
 }
 
-void TViewWindow::ShowAheadBeside(const std::function<void()>& work) {
-    std::thread worker;
-    try {
-        if (work)
-            worker = std::thread(work);
-    } catch (const std::system_error&) {
-        // Without a thread the work is left undone.
-    }
-    const TScopeExit joined([&] {
-        if (worker.joinable())
-            worker.join();
-    });
-    ShowFirst();
-}
-
 void TViewWindow::ShowFirst() {
     showing_ = true;
     const TScopeExit shown([this] { showing_ = false; });
@@ -75,7 +56,7 @@ bool TViewWindow::WndProc(TMessage& message) {
     if (message.Msg == WM_SHOWAHEAD) {
         if (IsWindowVisible(Handle()))
             return true;
-        ShowAheadBeside(std::exchange(WhileShowingAhead, nullptr));
+        ShowFirst();
         return true;
     }
     if (message.Msg == WM_NCACTIVATE && showing_)

@@ -3,7 +3,6 @@
 #include "extctrls/Image.h"
 #include "forms/Form.h"
 #include "menus/PopupMenu.h"
-#include <functional>
 #include <vector>
 
 // A window of its own for one picture, at a zoom step of 25 % to 200 %
@@ -58,10 +57,6 @@ public:
     // plug-in decodes), so that the two overlap; until its picture comes the
     // window shows none. False, showing nothing, for a size no picture has.
     bool ShowAhead(int width, int height, const std::wstring& caption);
-    // Work for the while the window shows ahead (tens of milliseconds under
-    // Wine), on a thread of its own: the showing waits for its end. It does
-    // not run when the picture comes first.
-    std::function<void()> WhileShowingAhead;
     // The client area to the image's size, the window within the work area.
     void FitWindow();
     // The image at this percentage of the picture's size, and the window fitted to it.
@@ -84,8 +79,6 @@ private:
     // The checked zoom item's percentage.
     int Zoom() const;
     void ShowFirst();
-    // Shows the window while the work runs beside it.
-    void ShowAheadBeside(const std::function<void()>& work);
     void CopyPicture();
 
     // While the window is first shown.

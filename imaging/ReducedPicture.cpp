@@ -157,7 +157,7 @@ BitmapFileLayout LayoutOf(const TBitmap& bitmap) {
     BitmapFileLayout layout;
     layout.Width = bitmap.Width();
     layout.Height = bitmap.Height();
-    layout.TopDown = true;
+    layout.TopDown = !bitmap.BottomUp();
     layout.BitCount = static_cast<std::uint16_t>(bitmap.BitCount());
     layout.RowSize = DibRowSize(layout.Width, layout.BitCount);
     layout.PixelSize = layout.RowSize * static_cast<std::size_t>(layout.Height);

@@ -58,9 +58,10 @@ int TSpi::HandOut(TSpiCall call, const std::wstring& fileName, TSpiPicture& pict
     return TakeDecoded(picture, info, described);
 }
 
-void TSpi::BeginDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info) {
+void TSpi::BeginDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info,
+                       bool keepsPicture) {
     FDecodeCall = call;
-    FPrepared = PrepareDecode(call, fileName, info);
+    FPrepared = PrepareDecode(call, fileName, info, keepsPicture);
     FDecoding = FPrepared == SPI_SUCCESS;
     if (FDecoding)
         FHost->Post();
@@ -112,7 +113,9 @@ void TSpi::AbandonDecode() {
     FHost.reset();
 }
 
-int TSpi::PrepareDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info) {
+int TSpi::PrepareDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info,
+                        bool keepsPicture) {
+    FKeepsPicture = false;
     // A plug-in that cannot say whether it reads the file does not read it.
     TSpiHostProcess* host = HostFor("IsSpported", SpiHasIsSupported);
     if (!host)
@@ -123,11 +126,13 @@ int TSpi::PrepareDecode(TSpiCall call, const std::wstring& fileName, const Pictu
         return SPI_NO_MEMORY;
     // A plug-in without GetPictureInfo is not asked to describe.
     RequestRecord(*host, Has(SpiHasGetPictureInfo) ? info : nullptr);
+    host->Request().KeepsPicture = keepsPicture;
+    FKeepsPicture = keepsPicture;
     return SPI_SUCCESS;
 }
 
 int TSpi::TakeDecoded(TSpiPicture& picture, PictureInfo* info, int* described) {
-    const TSpiHostProcess& host = *FHost;
+    TSpiHostProcess& host = *FHost;
     if (host.Reply().Result != SPI_SUCCESS)
         return host.Reply().Result;
     if (info && Has(SpiHasGetPictureInfo)) {
@@ -136,7 +141,11 @@ int TSpi::TakeDecoded(TSpiPicture& picture, PictureInfo* info, int* described) {
             *described = host.Reply().Described;
     }
     TPictureView shared;
-    if (!host.ReplyPicture(shared) || !picture.Take(host.ReplySection(), shared))
+    if (!host.ReplyPicture(shared))
+        return SPI_OUT_OF_ORDER;
+    const bool taken = FKeepsPicture ? picture.Take(host.GiveReplySection(), shared, true)
+                                     : picture.Take(host.ReplySection(), shared);
+    if (!taken)
         return SPI_OUT_OF_ORDER;
     return SPI_SUCCESS;
 }

@@ -89,8 +89,10 @@ public:
     // any; AwaitDecode waits for its end as the call would; EndDecode gives
     // what the call would have given. Awaited adds the handles to wait on
     // while the decode runs, and AbandonDecode gives it up as the stop
-    // command does.
-    void BeginDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info);
+    // command does. keepsPicture: the picture is to become a bitmap that
+    // keeps the memory the host put it in (TSpiPicture::CopyTo).
+    void BeginDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info,
+                     bool keepsPicture = false);
     bool DecodeEnded(HANDLE woken = nullptr);
     void AwaitDecode();
     int EndDecode(TSpiPicture& picture, PictureInfo* info, int* described);
@@ -149,7 +151,8 @@ private:
                 PictureInfo* info, int* described);
     // The request of such a call, ready to be sent; SPI_SUCCESS, or the
     // result of a call that cannot be made.
-    int PrepareDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info);
+    int PrepareDecode(TSpiCall call, const std::wstring& fileName, const PictureInfo* info,
+                      bool keepsPicture = false);
     // The answer of such a call and its picture.
     int TakeDecoded(TSpiPicture& picture, PictureInfo* info, int* described);
     // A preview call's result as the caller sees it: a plug-in that has none
@@ -169,6 +172,7 @@ private:
     bool FDecoding = false;
     int FPrepared = SPI_SUCCESS;
     TSpiCall FDecodeCall = TSpiCall::Decode;
+    bool FKeepsPicture = false; // the decode prepared last keeps its picture
     TSpiFault FLastFault = TSpiFault::None;
     DWORD FTimeout = 30000;
     static constexpr DWORD ReleaseTimeout = 500; // milliseconds

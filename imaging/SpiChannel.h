@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <windows.h>
 
 // A kernel object's handle, closed with its owner.
@@ -66,6 +67,9 @@ struct TSpiRequest {
     SusiePictureInfo Info;
     std::uint32_t DataSection; // the host's handle of a new data section; 0: the last one
     std::uint32_t Parts[2];    // bytes of the data's two parts, one after the other
+    // Decode: non-zero when the caller keeps the picture where the host puts
+    // it, as a bitmap's pixels: no later reply goes into the reply's data section.
+    std::uint32_t KeepsPicture;
 };
 
 enum class TSpiAnswer : std::uint32_t {
@@ -104,6 +108,9 @@ struct TSpiReply {
 struct TSpiControl {
     TSpiRequest Request;
     TSpiReply Reply;
+    // Written by TSpi: the serial of the last reply whose data section it
+    // has a handle of its own of.
+    volatile std::uint32_t SectionTaken;
 };
 
 // A section of shared memory and its view in this process.
@@ -133,6 +140,8 @@ public:
     std::size_t Size() const { return size_; }
     // Whether [offset, offset + size) lies inside the view.
     bool Holds(std::size_t offset, std::size_t size) const;
+    // Gives the handle up to the caller; the view stays while this lives.
+    HANDLE HandOver() { return std::exchange(handle_, nullptr); }
 
 private:
     void Release();

@@ -349,6 +349,7 @@ bool TSpiHostProcess::TakeReplyData() {
     if (!DuplicateHandle(process_.get(), HandleOf(reply_.DataSection), GetCurrentProcess(), &mine,
                          0, FALSE, DUPLICATE_SAME_ACCESS))
         return false;
+    ControlOf(control_).SectionTaken = reply_.Serial;
     replyData_ = std::make_shared<const TSharedSection>(mine, false);
     return replyData_->Mapped();
 }

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // How a call to a plug-in ended when the plug-in gave no answer.
@@ -86,6 +87,10 @@ public:
     // The section the reply's data lie in; whoever holds it keeps it mapped,
     // whatever becomes of the host.
     std::shared_ptr<const TSharedSection> ReplySection() const { return replyData_; }
+    // The same, for a caller that keeps the picture there
+    // (TSpiRequest::KeepsPicture): this object no longer maps it, and the
+    // host's next reply comes in a new section.
+    std::shared_ptr<const TSharedSection> GiveReplySection() { return std::move(replyData_); }
 
 private:
     TSpiHostProcess() = default;

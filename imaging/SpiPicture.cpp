@@ -2,7 +2,8 @@
 #include "graphics/Bitmap.h"
 #include <utility>
 
-bool TSpiPicture::Take(std::shared_ptr<const TSharedSection> section, const TPictureView& shared) {
+bool TSpiPicture::Take(std::shared_ptr<const TSharedSection> section, const TPictureView& shared,
+                       bool kept) {
     Release();
     if (!section || !shared.Info)
         return false;
@@ -16,6 +17,7 @@ bool TSpiPicture::Take(std::shared_ptr<const TSharedSection> section, const TPic
     rows_ = std::move(section);
     pixels_ = shared.Pixels;
     layout_ = layout;
+    kept_ = kept;
     return true;
 }
 
@@ -24,6 +26,7 @@ void TSpiPicture::Release() {
     info_.clear();
     pixels_ = nullptr;
     layout_ = BitmapFileLayout();
+    kept_ = false;
 }
 
 bool TSpiPicture::SetsEveryPixel() const {
@@ -34,6 +37,10 @@ bool TSpiPicture::SetsEveryPixel() const {
 bool TSpiPicture::CopyTo(TBitmap& bitmap) const {
     if (!Held())
         return false;
+    if (kept_ && bitmap.LoadFromSection(rows_->Handle(),
+                                        static_cast<std::size_t>(pixels_ - rows_->Bytes()),
+                                        info_.data(), layout_))
+        return true;
     // A picture of 8 bits or fewer keeps its depth and its palette, for a
     // copy to put on the clipboard as it is.
     if (layout_.BitCount <= 8)

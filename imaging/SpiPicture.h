@@ -28,11 +28,14 @@ public:
 
     // Takes a picture whose blocks lie in the section: its information block
     // is copied out, then checked; false, holding nothing, unless its header
-    // is honest about the blocks.
-    bool Take(std::shared_ptr<const TSharedSection> section, const TPictureView& shared);
+    // is honest about the blocks. kept: the host writes there no more, and a
+    // bitmap may keep the rows where they are.
+    bool Take(std::shared_ptr<const TSharedSection> section, const TPictureView& shared,
+              bool kept = false);
     void Release();
     // Copies the picture into the bitmap, resized to it, a picture of 8 bits or
-    // fewer in its own depth with its palette; false when GDI cannot.
+    // fewer in its own depth with its palette; false when GDI cannot. Kept
+    // rows that are not compressed become its pixels where they lie.
     bool CopyTo(TBitmap& bitmap) const;
 
 private:
@@ -40,4 +43,5 @@ private:
     std::vector<unsigned char> info_;
     const unsigned char* pixels_ = nullptr;
     BitmapFileLayout layout_;
+    bool kept_ = false;
 };

@@ -1,5 +1,6 @@
 #include "HostChannel.h"
 #include <cstring>
+#include <utility>
 
 namespace {
 const std::size_t SectionStep = std::size_t(1) << 20;
@@ -34,6 +35,8 @@ bool THostChannel::AwaitRequest() {
 bool THostChannel::NextRequest() {
     if (!AwaitRequest())
         return false;
+    // TSpi sends no request before it has taken the last reply.
+    handedOver_.reset();
     if (request_.DataSection)
         requestData_ = TSharedSection(HandleOf(request_.DataSection), true);
     reply_ = TSpiReply{};
@@ -75,10 +78,31 @@ unsigned char* THostChannel::ReplyData(std::size_t size) {
 void THostChannel::Send() {
     reply_.Serial = request_.Serial;
     reply_.Answer = TSpiAnswer::Done;
-    reply_.DataSection = replyDataNew_ ? HandleValue(replyData_.Handle()) : 0;
+    const bool kept = request_.KeepsPicture && (reply_.InfoSize != 0 || reply_.PixelSize != 0);
+    reply_.DataSection = replyDataNew_ || kept ? HandleValue(replyData_.Handle()) : 0;
     replyDataNew_ = false;
+    if (kept)
+        handedOver_.reset(replyData_.HandOver());
     std::memcpy(&ControlOf(control_).Reply, &reply_, sizeof reply_);
     SetEvent(replyReady_.get());
+}
+
+void THostChannel::RenewKeptData() {
+    // What is left of a section handed over: its view.
+    if (!replyData_.Mapped() || replyData_.Handle())
+        return;
+    const std::size_t size = replyData_.Size();
+    replyData_ = TSharedSection();
+    replyData_ = TSharedSection::Create(size);
+    replyDataNew_ = replyData_.Mapped();
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    for (std::size_t offset = 0; offset < replyData_.Size(); offset += system.dwPageSize)
+        replyData_.Bytes()[offset] = 0;
+    // Closed while TSpi holds the section, this frees nothing: the last
+    // handle's close frees the pages, which takes milliseconds under Wine.
+    if (ControlOf(control_).SectionTaken == request_.Serial)
+        handedOver_.reset();
 }
 
 int THostChannel::AskProgress(int numerator, int denominator) {

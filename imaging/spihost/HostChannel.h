@@ -29,6 +29,10 @@ public:
     // Room for the reply's data, nullptr when there is none to be had.
     unsigned char* ReplyData(std::size_t size);
     void Send();
+    // After a reply whose picture the caller keeps, the next reply goes into
+    // a new section, made and its pages touched now, while the caller shows
+    // the picture: a new page costs its first write.
+    void RenewKeptData();
     // Asks TSpi's progress callback through the channel; its answer.
     int AskProgress(int numerator, int denominator);
 
@@ -44,4 +48,7 @@ private:
     TSharedSection requestData_;
     TSharedSection replyData_;
     bool replyDataNew_ = false;
+    // The section of a picture the caller keeps, until the caller has a
+    // handle of its own; no reply goes there again.
+    TKernelHandle handedOver_;
 };

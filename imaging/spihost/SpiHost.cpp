@@ -56,6 +56,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
             TerminateProcess(GetCurrentProcess(), HeapCorrupted);
         channel.Send();
         plugin.ReplySent();
+        channel.RenewKeptData();
     }
     return 0;
 }

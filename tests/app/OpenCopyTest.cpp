@@ -9,6 +9,7 @@
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -469,6 +470,53 @@ TEST_F(Commands, AViewerShownAheadOfItsPictureFollowsWhatTheDecodeGives) {
             EXPECT_EQ(Shown(*Viewers()[0]), Red);
         }
     }
+}
+
+// Each viewer keeps its picture where the host put it; the host puts the
+// next one elsewhere.
+TEST_F(Commands, EveryViewerKeepsItsOwnPictureAsTheHostReadsMore) {
+    TestPlugin& plugin = Plugin("rows.spi", {{"filter", "*.png"}});
+    Picture("a.png", {1});
+    List(1);
+    SelectRows({0});
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> answers;
+        COLORREF top, bottom;
+    } opened[] = {
+        {"24 bits", {{"height", "3"}, {"rowcolors", "ff0000,00a000,0000ff"}}, Red, Blue},
+        {"24 bits, top-down", {{"height", "-3"}, {"rowcolors", "0000ff,00a000,ff0000"}}, Blue, Red},
+        {"8 bits", {{"bits", "8"}, {"rowcolors", "00a000,ff0000,0000ff"}}, Green, Blue},
+        {"32 bits", {{"bits", "32"}, {"rowcolors", "0000ff,ff0000,00a000"}}, Blue, Green},
+    };
+    // No box says a file could not be read.
+    const auto read = [](const std::function<void()>& command) {
+        DialogAnswerer box(IDOK, "", 1, 1000);
+        command();
+        return !box.Wait();
+    };
+    for (const auto& open : opened) {
+        std::map<std::string, std::string> answers = open.answers;
+        answers["filter"] = "*.png";
+        plugin.SetAnswers(answers);
+        EXPECT_TRUE(read([&] { window->ListView1DblClick(window->ListView1); })) << open.what;
+    }
+    const auto expectShown = [&](const char* when) {
+        const std::vector<TViewWindow*> viewers = Viewers();
+        ASSERT_EQ(viewers.size(), std::size(opened)) << when;
+        for (size_t i = 0; i < viewers.size(); ++i) {
+            const TBitmap& picture = viewers[i]->Image1->Picture();
+            EXPECT_EQ(picture.Pixel(1, 0), opened[i].top) << opened[i].what << when;
+            EXPECT_EQ(picture.Pixel(1, picture.Height() - 1), opened[i].bottom)
+                << opened[i].what << when;
+        }
+    };
+    expectShown("");
+    // The copy command's picture goes through the same host.
+    plugin.SetAnswers({{"filter", "*.png"}, {"color", "ffffff"}});
+    ASSERT_TRUE(read([&] { window->popMnu_imagecopyClick(window->popMnu_imagecopy); }));
+    EXPECT_EQ(ReadClipboard().Pixel(0, 0), RGB(255, 255, 255));
+    expectShown(", after a copy");
 }
 
 TEST_F(Commands, CommandsOfOneTypeShareAHostThatLoadsThePluginOnce) {

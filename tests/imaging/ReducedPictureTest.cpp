@@ -3,6 +3,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFileFormat.h"
 #include "ReducedPicture.h"
+#include "SharedRows.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -266,6 +267,19 @@ TEST(ReducedPicture, AveragesBitmapsAsTheirRows) {
         ExpectDrawing(
             c, cell, rect, c.reduced || c.copyReduced, halftoned,
             [&](int x, int y) { return copy.Pixel(x, y); }, "bitmap");
+        // The rows kept where a plug-in host left them, in their own order;
+        // bit fields are always copied.
+        const SharedRows rows(picture.rows.data(), picture.rows.size(), 16);
+        TBitmap inPlace, drawn;
+        if (!inPlace.LoadFromSection(rows.Section(), 16, picture.info.data(), picture.layout))
+            continue;
+        MakeWhite(drawn);
+        TReducedPicture::StretchDraw(drawn.Canvas(), rect, inPlace);
+        EXPECT_EQ(FirstDifference(
+                      drawn, rect, 0,
+                      [&](int x, int y) { return cell.Pixel(rect.Left + x, rect.Top + y); }),
+                  "")
+            << c.name << ", rows in place";
     }
 }
 

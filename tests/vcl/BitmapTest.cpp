@@ -1,10 +1,13 @@
 #include "BitmapSamples.h"
 #include "graphics/Bitmap.h"
+#include "graphics/BitmapFileFormat.h"
+#include "SharedRows.h"
 #include "sysutils/Exceptions.h"
 #include "TempFolder.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -413,6 +416,60 @@ TEST(Bitmap, TakesSetDIBitsFromAPlugInsPicture) {
         bitmap.Canvas().FillRect(TRect{0, 0, 1, 1});
         EXPECT_EQ(bitmap.Pixel(0, 0), RGB(255, 255, 255));
         EXPECT_EQ(bitmap.Pixel(1, 0), top[1]);
+    }
+}
+
+// Rows a plug-in host handed over in a section: the bitmap's pixels are
+// the section's, in either order of rows, and outlive the giver's handle.
+TEST(Bitmap, TakesRowsWhereTheyLieInASection) {
+    const struct {
+        const char* kind;
+        std::size_t offset;
+        bool taken;
+    } cases[] = {
+        {"info-24", 16, true},
+        {"top-down-info-24", 16, true},
+        {"info-8", 4, true},
+        {"top-down-info-1", 16, true},
+        {"info-16", 16, true},
+        {"info-rle8", 16, false},
+        {"info-16-bitfields-565", 16, false},
+        {"info-24", 18, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.offset));
+        const BitmapSample sample = FindKind(c.kind);
+        const Bytes file = MakeBitmapFile(sample);
+        BitmapFileLayout layout;
+        ASSERT_EQ(CheckBitmapFile(file.data(), file.size(), layout), BitmapFileError::None);
+        SharedRows shared(&file[layout.PixelOffset], layout.PixelSize, c.offset);
+        TBitmap bitmap;
+        bitmap.SetSize(2, 2);
+        ASSERT_EQ(bitmap.LoadFromSection(shared.Section(), c.offset, file.data(), layout), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(bitmap.Width(), 2);
+            EXPECT_EQ(bitmap.Height(), 2);
+            continue;
+        }
+        EXPECT_EQ(bitmap.PixelFormat(), ExpectedFormat(sample));
+        EXPECT_EQ(bitmap.BottomUp(), !sample.TopDown);
+        ExpectPixelsOf(sample, bitmap);
+        // Rows that change there change in the bitmap.
+        std::memset(shared.Rows(), 0, layout.PixelSize);
+        const COLORREF cleared =
+            sample.BitCount <= 8 ? SamplePaletteColor(sample.BitCount, 0) : RGB(0, 0, 0);
+        EXPECT_EQ(bitmap.Pixel(0, 0), cleared);
+        std::memcpy(shared.Rows(), &file[layout.PixelOffset], layout.PixelSize);
+        shared.Release();
+        ExpectPixelsOf(sample, bitmap);
+        TBitmap copy;
+        copy.Assign(bitmap);
+        ExpectPixelsOf(sample, copy);
+        bitmap.SetSize(sample.Width, sample.Height + 1);
+        EXPECT_FALSE(bitmap.BottomUp());
+        for (int x = 0; x < sample.Width; ++x)
+            EXPECT_EQ(bitmap.Pixel(x, sample.Height - 1), SampleColor(sample, x, sample.Height - 1));
+        EXPECT_EQ(bitmap.Pixel(0, sample.Height), cleared);
     }
 }
 

@@ -140,6 +140,10 @@ std::size_t TBitmap::Image::RowSize() const {
     return DibRowSize(width, BitCountOf(format));
 }
 
+unsigned char* TBitmap::Image::Row(int y) const {
+    return bits + RowSize() * static_cast<std::size_t>(bottomUp ? height - 1 - y : y);
+}
+
 TBitmap::~TBitmap() {
     Deselect();
 }
@@ -169,6 +173,7 @@ void TBitmap::Assign(const TBitmap& source) {
         return;
     const Image& from = source.image_;
     Image copy = Describe(from.width, from.height, from.format, from.palette);
+    copy.bottomUp = from.bottomUp;
     if (from.handle) {
         CreateSection(copy);
         GdiFlush();
@@ -219,6 +224,25 @@ bool TBitmap::LoadFromDib(const unsigned char* info, const BitmapFileLayout& lay
     return true;
 }
 
+bool TBitmap::LoadFromSection(HANDLE section, std::size_t offset, const unsigned char* info,
+                              const BitmapFileLayout& layout) {
+    const TPixelFormat format = FormatOf(layout);
+    if (layout.Compression != BitmapCompression::Rgb ||
+        BitCountOf(format) != layout.BitCount || offset % sizeof(DWORD) != 0 || offset > MAXDWORD)
+        return false;
+    Image image = Describe(layout.Width, layout.Height, format, PaletteOf(info, layout));
+    image.bottomUp = !layout.TopDown;
+    HANDLE own = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), section, GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return false;
+    image.section.reset(own);
+    if (!MakeSection(image, own, static_cast<DWORD>(offset)))
+        return false;
+    Replace(std::move(image));
+    return true;
+}
+
 COLORREF TBitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= image_.width || y >= image_.height)
         throw EInvalidOperation("画素 (" + IntToStr(x) + ", " + IntToStr(y) +
@@ -226,7 +250,7 @@ COLORREF TBitmap::Pixel(int x, int y) const {
     std::uint32_t value = 0; // what a DIB section not made yet holds
     if (image_.bits) {
         GdiFlush();
-        value = PixelValue(image_.bits + image_.RowSize() * y, BitCountOf(image_.format), x);
+        value = PixelValue(image_.Row(y), BitCountOf(image_.format), x);
     }
     return ColorOf(image_.format, image_.palette, value);
 }
@@ -254,20 +278,25 @@ TBitmap::Image TBitmap::Describe(int width, int height, TPixelFormat format,
 }
 
 void TBitmap::CreateSection(Image& image) {
+    if (!MakeSection(image))
+        RaiseLastOSError("CreateDIBSection");
+}
+
+bool TBitmap::MakeSection(Image& image, HANDLE section, DWORD offset) {
     DibInfo info{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
     info.header.biWidth = image.width;
-    info.header.biHeight = -image.height;
+    info.header.biHeight = image.bottomUp ? image.height : -image.height;
     info.header.biPlanes = 1;
     info.header.biBitCount = static_cast<WORD>(BitCountOf(image.format));
     info.header.biCompression = BI_RGB;
     info.header.biClrUsed = static_cast<DWORD>(image.palette.size());
     std::copy(image.palette.begin(), image.palette.end(), info.colors);
     void* bits = nullptr;
-    image.handle.reset(CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!image.handle)
-        RaiseLastOSError("CreateDIBSection");
+    image.handle.reset(
+        CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, section, offset));
     image.bits = static_cast<unsigned char*>(bits);
+    return image.handle != nullptr;
 }
 
 void TBitmap::CopyTopLeft(const Image& from, Image& to) {
@@ -278,8 +307,8 @@ void TBitmap::CopyTopLeft(const Image& from, Image& to) {
     // The last byte of a row may hold pixels of both.
     const auto tailMask = static_cast<unsigned char>(0xFF00 >> rowBits % 8);
     for (int y = 0; y < height; ++y) {
-        const unsigned char* source = from.bits + from.RowSize() * y;
-        unsigned char* target = to.bits + to.RowSize() * y;
+        const unsigned char* source = from.Row(y);
+        unsigned char* target = to.Row(y);
         std::memcpy(target, source, rowBits / 8);
         if (rowBits % 8)
             target[rowBits / 8] = source[rowBits / 8] & tailMask;
@@ -330,5 +359,7 @@ void TBitmap::Deselect() {
 
 void TBitmap::Replace(Image image) {
     Deselect();
+    // A section the pixels lay in is closed after the DIB section that maps it.
+    image_.handle.reset();
     image_ = std::move(image);
 }

@@ -26,7 +26,9 @@ struct DibInfo {
 // Bytes of one row of uncompressed DIB pixels, padded to 4 bytes.
 std::size_t DibRowSize(int width, int bitCount);
 
-// A picture held in a top-down DIB section, with a canvas to draw on it.
+// A picture held in a DIB section, with a canvas to draw on it. Its rows go
+// top-down, unless it took rows stored bottom-up where they lay
+// (LoadFromSection).
 //
 // The DIB section is made when first needed. A bitmap that gets a size while
 // empty is 24-bit. A new size keeps the top-left pixels that still fit and
@@ -81,18 +83,30 @@ public:
     // read the pixels.
     bool LoadFromDib(const unsigned char* info, const BitmapFileLayout& layout,
                      const unsigned char* pixels);
+    // Takes a checked picture as LoadFromDib does, its rows left where they
+    // lie: in the file mapping section from offset, which becomes the
+    // bitmap's pixels. The bitmap keeps a handle of its own. False, the
+    // picture as it was, unless the rows are uncompressed, in a depth the
+    // bitmap keeps, at an offset of whole DWORDs, and GDI maps them.
+    bool LoadFromSection(HANDLE section, std::size_t offset, const unsigned char* info,
+                         const BitmapFileLayout& layout);
 
     // The colour at (x, y), y counting from the top.
     COLORREF Pixel(int x, int y) const;
     // The pixels for reading, what was drawn on them flushed: rows from the
-    // top, DibRowSize bytes each; nullptr while there is no DIB section.
+    // top (from the bottom when BottomUp), DibRowSize bytes each; nullptr
+    // while there is no DIB section.
     const unsigned char* ScanLines() const;
+    bool BottomUp() const { return image_.bottomUp; }
     // Every colour a bitmap of 8 bits or fewer can index; empty for deeper ones.
     const std::vector<RGBQUAD>& Palette() const { return image_.palette; }
 
 private:
     struct DcDeleter {
         void operator()(HDC dc) const { DeleteDC(dc); }
+    };
+    struct HandleCloser {
+        void operator()(HANDLE handle) const { CloseHandle(handle); }
     };
 
     // The pixels and how they are kept; replaced as a whole, so that a
@@ -102,15 +116,24 @@ private:
         int height = 0;
         TPixelFormat format = TPixelFormat::pfDevice;
         std::vector<RGBQUAD> palette; // every entry the depth can index
-        TGdiObject<HBITMAP> handle;   // nullptr until first needed
+        // The section that holds the pixels when they are not GDI's own,
+        // closed after the DIB section that maps it.
+        std::unique_ptr<void, HandleCloser> section;
+        TGdiObject<HBITMAP> handle; // nullptr until first needed
         unsigned char* bits = nullptr;
+        bool bottomUp = false;
 
         std::size_t RowSize() const;
+        // Row y from the top.
+        unsigned char* Row(int y) const;
     };
 
     static Image Describe(int width, int height, TPixelFormat format,
                           const std::vector<RGBQUAD>& palette);
     static void CreateSection(Image& image);
+    // The DIB section of the image, its pixels in section from offset when
+    // one is given; false when GDI cannot make it.
+    static bool MakeSection(Image& image, HANDLE section = nullptr, DWORD offset = 0);
     static void CopyTopLeft(const Image& from, Image& to);
     void HandleNeeded();
     HDC CanvasHandle();
