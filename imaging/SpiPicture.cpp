@@ -37,9 +37,11 @@ bool TSpiPicture::SetsEveryPixel() const {
 bool TSpiPicture::CopyTo(TBitmap& bitmap) const {
     if (!Held())
         return false;
-    if (kept_ && bitmap.LoadFromSection(rows_->Handle(),
-                                        static_cast<std::size_t>(pixels_ - rows_->Bytes()),
-                                        info_.data(), layout_))
+    const bool depthKept = layout_.BitCount <= 8 || layout_.BitCount == 24;
+    if (kept_ && depthKept &&
+        bitmap.LoadFromSection(rows_->Handle(),
+                               static_cast<std::size_t>(pixels_ - rows_->Bytes()), info_.data(),
+                               layout_))
         return true;
     // A picture of 8 bits or fewer keeps its depth and its palette, for a
     // copy to put on the clipboard as it is.

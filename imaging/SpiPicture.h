@@ -35,7 +35,8 @@ public:
     void Release();
     // Copies the picture into the bitmap, resized to it, a picture of 8 bits or
     // fewer in its own depth with its palette; false when GDI cannot. Kept
-    // rows that are not compressed become its pixels where they lie.
+    // rows whose depth the copy would keep (8 bits or fewer, or 24), not
+    // compressed, become its pixels where they lie.
     bool CopyTo(TBitmap& bitmap) const;
 
 private:

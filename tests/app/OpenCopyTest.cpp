@@ -483,11 +483,16 @@ TEST_F(Commands, EveryViewerKeepsItsOwnPictureAsTheHostReadsMore) {
         const char* what;
         std::map<std::string, std::string> answers;
         COLORREF top, bottom;
+        TPixelFormat format;
     } opened[] = {
-        {"24 bits", {{"height", "3"}, {"rowcolors", "ff0000,00a000,0000ff"}}, Red, Blue},
-        {"24 bits, top-down", {{"height", "-3"}, {"rowcolors", "0000ff,00a000,ff0000"}}, Blue, Red},
-        {"8 bits", {{"bits", "8"}, {"rowcolors", "00a000,ff0000,0000ff"}}, Green, Blue},
-        {"32 bits", {{"bits", "32"}, {"rowcolors", "0000ff,ff0000,00a000"}}, Blue, Green},
+        {"24 bits", {{"height", "3"}, {"rowcolors", "ff0000,00a000,0000ff"}}, Red, Blue,
+         TPixelFormat::pf24bit},
+        {"24 bits, top-down", {{"height", "-3"}, {"rowcolors", "0000ff,00a000,ff0000"}}, Blue, Red,
+         TPixelFormat::pf24bit},
+        {"8 bits", {{"bits", "8"}, {"rowcolors", "00a000,ff0000,0000ff"}}, Green, Blue,
+         TPixelFormat::pf8bit},
+        {"32 bits", {{"bits", "32"}, {"rowcolors", "0000ff,ff0000,00a000"}}, Blue, Green,
+         TPixelFormat::pf24bit},
     };
     // No box says a file could not be read.
     const auto read = [](const std::function<void()>& command) {
@@ -509,6 +514,7 @@ TEST_F(Commands, EveryViewerKeepsItsOwnPictureAsTheHostReadsMore) {
             EXPECT_EQ(picture.Pixel(1, 0), opened[i].top) << opened[i].what << when;
             EXPECT_EQ(picture.Pixel(1, picture.Height() - 1), opened[i].bottom)
                 << opened[i].what << when;
+            EXPECT_EQ(picture.PixelFormat(), opened[i].format) << opened[i].what << when;
         }
     };
     expectShown("");
