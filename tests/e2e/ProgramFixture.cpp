@@ -239,17 +239,23 @@ void ProgramFixture::ClickTreeItem(HWND tree, HTREEITEM item) {
 }
 
 testing::AssertionResult ProgramFixture::SelectTreeItem(HWND tree, HTREEITEM item) {
-    ClickTreeItem(tree, item);
     // The selection is asked by a sent message, which the program handles only
     // between the files it lists, or after its listing: the drive list tells which.
-    return AwaitState(
-        "\"" + TreeItemText(tree, item) + "\" selected and listed",
-        [&] {
-            return SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) ==
-                       reinterpret_cast<LRESULT>(item) &&
-                   !Listing();
-        },
-        [&] { return TreeSeen(tree, item); });
+    const auto selected = [&] {
+        return SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) ==
+                   reinterpret_cast<LRESULT>(item) &&
+               !Listing();
+    };
+    // A click the tree did not take (seen once, the whole suite running) is
+    // given again, five clicks in the usual 30 s.
+    testing::AssertionResult state = testing::AssertionFailure();
+    for (int click = 1; click <= 5 && !state; ++click) {
+        ClickTreeItem(tree, item);
+        state = AwaitState("\"" + TreeItemText(tree, item) + "\" selected and listed after " +
+                               std::to_string(click) + " clicks",
+                           selected, [&] { return TreeSeen(tree, item); }, 6000);
+    }
+    return state;
 }
 
 std::string ProgramFixture::TreeSeen(HWND tree, HTREEITEM node) {
