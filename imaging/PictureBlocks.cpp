@@ -1,16 +1,21 @@
 #include "PictureBlocks.h"
 
-TPictureBlocks::TPictureBlocks(HLOCAL info, HLOCAL pixels)
-    : info_(info), pixels_(pixels),
-      infoBytes_(info ? static_cast<const unsigned char*>(GlobalLock(info)) : nullptr),
-      pixelBytes_(pixels ? static_cast<const unsigned char*>(GlobalLock(pixels)) : nullptr) {}
+const TBlockFunctions& SystemBlockFunctions() {
+    static const TBlockFunctions functions{GlobalLock, GlobalUnlock, LocalSize, LocalFree};
+    return functions;
+}
+
+TPictureBlocks::TPictureBlocks(HLOCAL info, HLOCAL pixels, const TBlockFunctions& functions)
+    : functions_(functions), info_(info), pixels_(pixels),
+      infoBytes_(info ? static_cast<const unsigned char*>(functions.Lock(info)) : nullptr),
+      pixelBytes_(pixels ? static_cast<const unsigned char*>(functions.Lock(pixels)) : nullptr) {}
 
 TPictureBlocks::~TPictureBlocks() {
     for (HLOCAL block : {info_, pixels_}) {
         if (!block)
             continue;
-        GlobalUnlock(block);
-        LocalFree(block);
+        functions_.Unlock(block);
+        functions_.Free(block);
     }
 }
 

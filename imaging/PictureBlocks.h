@@ -17,25 +17,37 @@ struct TPictureView {
     bool Check(BitmapFileLayout& layout) const;
 };
 
+// The functions that reach a plug-in's memory blocks.
+struct TBlockFunctions {
+    LPVOID(WINAPI* Lock)(HLOCAL);
+    BOOL(WINAPI* Unlock)(HLOCAL);
+    SIZE_T(WINAPI* Size)(HLOCAL);
+    HLOCAL(WINAPI* Free)(HLOCAL);
+};
+// The system's, for blocks of the system's heap.
+const TBlockFunctions& SystemBlockFunctions();
+
 // The two memory blocks of a picture that a plug-in decoded: the header and
 // colour table, and the rows. They are locked while this lives and freed with
 // it, the information block first, as the plug-in interface asks of a host.
 class TPictureBlocks {
 public:
     // Takes both blocks over; either may be null.
-    TPictureBlocks(HLOCAL info, HLOCAL pixels);
+    TPictureBlocks(HLOCAL info, HLOCAL pixels,
+                   const TBlockFunctions& functions = SystemBlockFunctions());
     TPictureBlocks(const TPictureBlocks&) = delete;
     TPictureBlocks& operator=(const TPictureBlocks&) = delete;
     ~TPictureBlocks();
 
     const unsigned char* Info() const { return infoBytes_; }
     const unsigned char* Pixels() const { return pixelBytes_; }
-    std::size_t InfoSize() const { return infoBytes_ ? LocalSize(info_) : 0; }
-    std::size_t PixelSize() const { return pixelBytes_ ? LocalSize(pixels_) : 0; }
+    std::size_t InfoSize() const { return infoBytes_ ? functions_.Size(info_) : 0; }
+    std::size_t PixelSize() const { return pixelBytes_ ? functions_.Size(pixels_) : 0; }
     TPictureView View() const { return {Info(), InfoSize(), Pixels(), PixelSize()}; }
     bool Check(BitmapFileLayout& layout) const { return View().Check(layout); }
 
 private:
+    const TBlockFunctions& functions_;
     HLOCAL info_;
     HLOCAL pixels_;
     const unsigned char* infoBytes_;

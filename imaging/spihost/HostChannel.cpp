@@ -1,4 +1,5 @@
 #include "HostChannel.h"
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -71,8 +72,25 @@ unsigned char* THostChannel::ReplyData(std::size_t size) {
             return nullptr;
         replyData_ = std::move(larger);
         replyDataNew_ = true;
+        replyWritten_ = 0;
     }
+    replyWritten_ = std::max(replyWritten_, size);
     return replyData_.Bytes();
+}
+
+TSharedSection THostChannel::TakeReplySection(std::size_t size) {
+    // A section handed over is the caller's picture still.
+    if (!replyData_.Handle() || !replyData_.Holds(0, size))
+        return TSharedSection::Create(size);
+    std::memset(replyData_.Bytes(), 0, std::min(replyWritten_, size));
+    replyWritten_ = 0;
+    return std::move(replyData_);
+}
+
+void THostChannel::ReplyIn(TSharedSection section) {
+    replyData_ = std::move(section);
+    replyDataNew_ = true;
+    replyWritten_ = replyData_.Size();
 }
 
 void THostChannel::Send() {
@@ -95,6 +113,7 @@ void THostChannel::RenewKeptData() {
     replyData_ = TSharedSection();
     replyData_ = TSharedSection::Create(size);
     replyDataNew_ = replyData_.Mapped();
+    replyWritten_ = 0;
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     for (std::size_t offset = 0; offset < replyData_.Size(); offset += system.dwPageSize)

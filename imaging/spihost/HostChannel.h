@@ -28,6 +28,11 @@ public:
     TSpiReply& Reply() { return reply_; }
     // Room for the reply's data, nullptr when there is none to be had.
     unsigned char* ReplyData(std::size_t size);
+    // The reply's section, of at least size bytes and zero throughout, for
+    // the plug-in to write its picture into; empty when there is no room.
+    TSharedSection TakeReplySection(std::size_t size);
+    // The reply's data are to be those of the section, as they lie.
+    void ReplyIn(TSharedSection section);
     void Send();
     // After a reply whose picture the caller keeps, the next reply goes into
     // a new section, made and its pages touched now, while the caller shows
@@ -48,6 +53,8 @@ private:
     TSharedSection requestData_;
     TSharedSection replyData_;
     bool replyDataNew_ = false;
+    // How much of the reply's section replies may have written.
+    std::size_t replyWritten_ = 0;
     // The section of a picture the caller keeps, until the caller has a
     // handle of its own; no reply goes there again.
     TKernelHandle handedOver_;

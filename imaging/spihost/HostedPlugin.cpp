@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 #include "GuardedBuffer.h"
 #include "HostedFile.h"
+#include "classes/ScopeExit.h"
 #include "sysutils/SysUtils.h"
 #include <algorithm>
 #include <cstring>
@@ -77,6 +78,7 @@ void THostedPlugin::Load() {
     if (!directory.empty())
         SetCurrentDirectoryW(directory.c_str());
     module_ = LoadByFullPath(channel_.TextPart(1));
+    TPictureArena::Hook(module_);
     getPluginInfo_ = EntryPoint<SusieGetPluginInfo>(module_, "GetPluginInfo");
     isSupported_ = EntryPoint<SusieIsSupported>(module_, "IsSupported");
     getPictureInfo_ = EntryPoint<SusieGetPictureInfo>(module_, "GetPictureInfo");
@@ -93,6 +95,7 @@ void THostedPlugin::Load() {
 void THostedPlugin::Free() {
     if (module_)
         FreeLibrary(module_);
+    arena_.Reclaim();
     module_ = nullptr;
     getPluginInfo_ = nullptr;
     isSupported_ = nullptr;
@@ -163,6 +166,8 @@ void THostedPlugin::ReadPicture(SusieGetPicture handOut, LPCSTR input, long leng
         return;
     HLOCAL info = nullptr;
     HLOCAL pixels = nullptr;
+    arena_.Arm(channel_.Request().KeepsPicture != 0);
+    const TScopeExit disarm([this] { arena_.Arm(false); });
     reply.Result = handOut(input, length, flag, &info, &pixels,
                                relayProgress ? RelayProgress : nullptr,
                                relayProgress ? reinterpret_cast<long>(&channel_) : 0);
@@ -202,9 +207,20 @@ void THostedPlugin::DescribeFile() {
     Describe(file.Buffer(), file.Length(), file.Flag());
 }
 
+std::size_t THostedPlugin::SendInPlace(const TPictureBlocks& blocks) {
+    if (blocks.InfoSize() > TPictureArena::HeaderRoom)
+        return 0;
+    TSharedSection rows = arena_.GiveUp(blocks.Pixels());
+    if (!rows.Mapped())
+        return 0;
+    channel_.ReplyIn(std::move(rows));
+    return TPictureArena::HeaderRoom;
+}
+
 int THostedPlugin::SendPicture(HLOCAL info, HLOCAL pixels) {
-    const TPictureBlocks& blocks = sent_.emplace(info, pixels);
-    const std::size_t pixelOffset = (blocks.InfoSize() + 15) / 16 * 16;
+    const TPictureBlocks& blocks = sent_.emplace(info, pixels, TPictureArena::Functions());
+    const std::size_t inPlace = SendInPlace(blocks);
+    const std::size_t pixelOffset = inPlace ? inPlace : (blocks.InfoSize() + 15) / 16 * 16;
     if (pixelOffset > kSpiLargestData || blocks.PixelSize() > kSpiLargestData - pixelOffset)
         return SPI_NO_MEMORY;
     unsigned char* data = channel_.ReplyData(pixelOffset + blocks.PixelSize());
@@ -212,7 +228,7 @@ int THostedPlugin::SendPicture(HLOCAL info, HLOCAL pixels) {
         return SPI_NO_MEMORY;
     if (blocks.Info())
         std::memcpy(data, blocks.Info(), blocks.InfoSize());
-    if (blocks.Pixels())
+    if (blocks.Pixels() && !inPlace)
         std::memcpy(data + pixelOffset, blocks.Pixels(), blocks.PixelSize());
     TSpiReply& reply = channel_.Reply();
     reply.InfoSize = static_cast<std::uint32_t>(blocks.InfoSize());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostChannel.h"
+#include "PictureArena.h"
 #include "PictureBlocks.h"
 #include "Susie.h"
 #include <optional>
@@ -8,7 +9,7 @@
 // The plug-in library the host has loaded, and the calls it serves for TSpi.
 class THostedPlugin {
 public:
-    explicit THostedPlugin(THostChannel& channel) : channel_(channel) {}
+    explicit THostedPlugin(THostChannel& channel) : channel_(channel), arena_(channel) {}
     THostedPlugin(const THostedPlugin&) = delete;
     THostedPlugin& operator=(const THostedPlugin&) = delete;
 
@@ -36,10 +37,14 @@ private:
     // The plug-in's picture into the reply's data; the blocks are kept until
     // the reply is sent.
     int SendPicture(HLOCAL info, HLOCAL pixels);
+    // The rows where the plug-in wrote them, the header before them; the
+    // offset of the rows in the reply's data, 0 when they are elsewhere.
+    std::size_t SendInPlace(const TPictureBlocks& blocks);
     // The request's first part as GetPictureInfo and GetPicture take it.
     LPCSTR Input() const;
 
     THostChannel& channel_;
+    TPictureArena arena_;
     HMODULE module_ = nullptr;
     SusieGetPluginInfo getPluginInfo_ = nullptr;
     SusieIsSupported isSupported_ = nullptr;

@@ -242,6 +242,64 @@ TEST_F(SpiFixture, ADecodedPictureOutlivesItsHost) {
     EXPECT_FALSE(decoded.Held());
 }
 
+// A large picture that the caller keeps is shown from where the plug-in
+// wrote it, however the plug-in made its block, and keeps its rows while the
+// host reads more.
+TEST_F(SpiFixture, ALargePictureKeptShowsWhatThePluginWroteHoweverItMadeItsBlock) {
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 160, 0), black = RGB(0, 0, 0);
+    // 600 rows of 1,800 bytes: more than a megabyte.
+    const std::map<std::string, std::string> large = {
+        {"width", "600"}, {"height", "600"}, {"rowcolors", "ff0000"}, {"color", "00a000"}};
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> answers;
+        COLORREF top;
+    } cases[] = {
+        // First, while the host's section holds less than the final block.
+        {"made smaller first", {{"height", "1200"}, {"pixel-bytes-first", "1048576"}}, red},
+        {"movable", {}, red},
+        {"fixed", {{"allocate", "fixed"}}, red},
+        {"global", {{"allocate", "global"}}, red},
+        {"top-down", {{"height", "-600"}}, red},
+        {"made larger first", {{"pixel-bytes-first", "4000000"}}, red},
+        {"after a large block freed", {{"scratch-bytes", "3000000"}}, red},
+        {"only its bottom row written", {{"written-rows", "1"}}, black},
+    };
+    TestPlugin plugin(folder.Path(), "large.spi");
+    spi.LoadSpi(plugin.Path());
+    std::vector<std::unique_ptr<TBitmap>> shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A picture the caller copies leaves its rows in the host's section.
+        std::map<std::string, std::string> white = large;
+        white["color"] = white["rowcolors"] = "ffffff";
+        plugin.SetAnswers(white);
+        TSpiPicture copied;
+        ASSERT_EQ(spi.Decode(widePicture, copied), SPI_SUCCESS);
+
+        std::map<std::string, std::string> answers = c.answers;
+        answers.insert(large.begin(), large.end());
+        plugin.SetAnswers(answers);
+        TSpiPicture kept;
+        spi.BeginDecode(TSpiCall::Decode, widePicture, nullptr, true);
+        spi.AwaitDecode();
+        ASSERT_EQ(spi.EndDecode(kept, nullptr, nullptr), SPI_SUCCESS);
+        shown.push_back(std::make_unique<TBitmap>());
+        ASSERT_TRUE(kept.CopyTo(*shown.back()));
+        // A fixed block's handle is its bytes: the plug-in cannot tell them freed.
+        if (answers["allocate"] != "fixed") {
+            EXPECT_TRUE(LastBlocksFreed(plugin));
+        }
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const TBitmap& picture = *shown[i];
+        EXPECT_EQ(picture.Width(), 600) << cases[i].what;
+        EXPECT_EQ(picture.Pixel(599, 0), cases[i].top) << cases[i].what;
+        EXPECT_EQ(picture.Pixel(0, 300), cases[i].top == black ? black : green) << cases[i].what;
+        EXPECT_EQ(picture.Pixel(300, picture.Height() - 1), green) << cases[i].what;
+    }
+}
+
 TEST_F(SpiFixture, PictureKeepsItsColoursInABitmapThatHeldAPalettedOne) {
     TestPlugin plugin(folder.Path(), "deep.spi",
                       {{"width", "2"}, {"height", "1"}, {"color", "1e90ff"}});

@@ -1,6 +1,7 @@
 #include "PluginPicture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -175,25 +176,58 @@ std::uint64_t blockSize(const Answers& answers, const char* key, std::uint64_t n
     return size;
 }
 
-LocalBlock allocate(std::uint64_t size) {
-    // The interface hands pictures over in local blocks.
-    // cppcheck-suppress LocalAllocCalled
-    LocalBlock block(LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, static_cast<SIZE_T>(size)));
-    if (!block) {
-        throw std::bad_alloc();
+// How the answers have the plug-in take its blocks: "allocate" fixed, global
+// or [moveable] local ones.
+class Allocation {
+public:
+    explicit Allocation(const Answers& answers)
+        : global_(answers.text("allocate", "") == "global"),
+          flags_((answers.text("allocate", "") == "fixed" ? LMEM_FIXED : LMEM_MOVEABLE) |
+                 LMEM_ZEROINIT) {}
+
+    LocalBlock allocate(std::uint64_t size) const {
+        const auto bytes = static_cast<SIZE_T>(size);
+        // The interface hands pictures over in local blocks.
+        // cppcheck-suppress LocalAllocCalled
+        LocalBlock block(global_ ? GlobalAlloc(flags_, bytes) : LocalAlloc(flags_, bytes));
+        if (!block) {
+            throw std::bad_alloc();
+        }
+        return block;
     }
-    return block;
-}
+    // The block made size bytes long, where it is or elsewhere.
+    void resize(LocalBlock& block, std::uint64_t size) const {
+        const auto bytes = static_cast<SIZE_T>(size);
+        const UINT flags = LMEM_MOVEABLE | LMEM_ZEROINIT;
+        const HLOCAL resized = global_ ? GlobalReAlloc(block.get(), bytes, flags)
+                                       : LocalReAlloc(block.get(), bytes, flags);
+        if (!resized) {
+            throw std::bad_alloc();
+        }
+        static_cast<void>(block.release());
+        block.reset(resized);
+    }
+    BYTE* lock(HLOCAL block) const {
+        return static_cast<BYTE*>(global_ ? GlobalLock(block) : LocalLock(block));
+    }
+    void unlock(HLOCAL block) const {
+        global_ ? GlobalUnlock(block) : LocalUnlock(block);
+    }
+
+private:
+    bool global_;
+    UINT flags_;
+};
 
 // A block locked for writing; what does not fit is left out.
 class Locked {
 public:
-    Locked(HLOCAL block, std::uint64_t size)
-        : block_(block), bytes_(size ? static_cast<BYTE*>(LocalLock(block)) : nullptr),
-          size_(bytes_ ? size : 0) {}
+    Locked(const Allocation& allocation, HLOCAL block, std::uint64_t size)
+        : allocation_(allocation), block_(block),
+          bytes_(size ? allocation.lock(block) : nullptr), size_(bytes_ ? size : 0) {}
     ~Locked() {
         if (bytes_) {
-            LocalUnlock(block_);
+            allocation_.unlock(block_);
         }
     }
     Locked(const Locked&) = delete;
@@ -207,17 +241,23 @@ public:
     }
 
 private:
+    const Allocation& allocation_;
     HLOCAL block_;
     BYTE* bytes_;
     std::uint64_t size_;
 };
 
-void writeRows(Locked& pixels, const Shape& shape, const Colours& colours) {
+// The first `written` rows as they are stored (the bottom ones of a bottom-up
+// picture), of those that end after the byte `from`.
+void writeRows(Locked& pixels, const Shape& shape, const Colours& colours, std::uint64_t written,
+               std::uint64_t from) {
     std::vector<BYTE> row(static_cast<std::size_t>(shape.stride()));
     for (std::uint64_t top = 0; top < shape.rows() && !row.empty(); ++top) {
         fillRow(row, shape, colours.valueOf(top));
         const std::uint64_t stored = shape.height < 0 ? top : shape.rows() - 1 - top;
-        pixels.write(stored * row.size(), row);
+        if (stored < written && (stored + 1) * row.size() > from) {
+            pixels.write(stored * row.size(), row);
+        }
     }
 }
 
@@ -243,13 +283,30 @@ PictureBlocks makePicture(const Answers& answers) {
     const std::vector<BYTE> info = infoBytes(answers, shape, colours.palette, imageSize);
     const std::uint64_t infoSize = blockSize(answers, "info-bytes", info.size());
     const std::uint64_t pixelSize = blockSize(answers, "pixel-bytes", imageSize);
-    PictureBlocks blocks{allocate(infoSize), allocate(pixelSize)};
-    Locked(blocks.info.get(), infoSize).write(0, info);
-    Locked pixels(blocks.pixels.get(), pixelSize);
-    if (given) {
-        pixels.write(0, data);
-    } else {
-        writeRows(pixels, shape, colours);
+    const Allocation allocation(answers);
+    PictureBlocks blocks{allocation.allocate(infoSize), {}};
+    Locked(allocation, blocks.info.get(), infoSize).write(0, info);
+    const auto written = static_cast<std::uint64_t>(answers.number("written-rows", LONG_MAX));
+    const auto writePixels = [&](std::uint64_t size, std::uint64_t from) {
+        Locked pixels(allocation, blocks.pixels.get(), size);
+        if (given) {
+            pixels.write(0, data);
+        } else {
+            writeRows(pixels, shape, colours, written, from);
+        }
+    };
+    if (answers.has("scratch-bytes")) {
+        // Freed at once, as a decoder's buffer of its own.
+        allocation.allocate(blockSize(answers, "scratch-bytes", 0));
+    }
+    // A block made to another size is written as far as it holds, then
+    // resized and written on.
+    const std::uint64_t first = blockSize(answers, "pixel-bytes-first", pixelSize);
+    blocks.pixels = allocation.allocate(first);
+    writePixels(first, 0);
+    if (first != pixelSize) {
+        allocation.resize(blocks.pixels, pixelSize);
+        writePixels(pixelSize, first);
     }
     return blocks;
 }

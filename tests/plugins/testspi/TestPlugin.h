@@ -23,6 +23,11 @@
 //   header-width, header-height, header-bits, header-compression, header-size,
 //   header-colors: values written into the header only; info-bytes, pixel-bytes:
 //   sizes of the blocks. info-width, info-height, depth: GetPictureInfo's record.
+//   allocate [moveable]: fixed or global blocks instead of movable local ones;
+//   pixel-bytes-first: the pixel block is made this long and written as far as it
+//   holds, then resized and written on;
+//   scratch-bytes: a block of this size is made and freed before the pixel block;
+//   written-rows [all]: only this many rows are written, as they are stored.
 //   delay [0]: milliseconds GetPicture takes before it answers.
 //   progress [0]: 1 calls the callback with (0, 1) and (1, 1); non-zero aborts.
 //   fault: null-write, stack-overflow, endless-loop, heap-corruption (writes past a
