@@ -108,9 +108,13 @@ public:
         Application->ProcessMessages();
     }
 
-    // From the double click to the viewer's first complete paint.
-    double Open(TViewWindow*& viewer) {
+    // From the double click to the viewer's first complete paint. A user's
+    // double click gives the list the focus with its first click; the
+    // folder tree may have it instead, as after a folder was clicked, and
+    // repaints itself as it loses it to the viewer.
+    double Open(TViewWindow*& viewer, bool treeFocused = false) {
         TMainWindow& window = driver_.Window();
+        SetFocus(treeFocused ? window.FolderTree1->Handle() : window.ListView1->Handle());
         Application->ProcessMessages();
         const double start = Now();
         window.ListView1DblClick(window.ListView1);
@@ -224,13 +228,15 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
     const int clientWidth = viewer->ClientWidth(), clientHeight = viewer->ClientHeight();
     Close(viewer);
     ShowBareWindow(*decoded, clientWidth, clientHeight);
-    std::vector<double> decodes, windows, opens, wicDecodes;
+    std::vector<double> decodes, windows, opens, treeOpens, wicDecodes;
     WicDecode(picture);
     for (int i = 0; i < kRuns; ++i) {
         decodes.push_back(BareDecode(decoder, picture));
         wicDecodes.push_back(WicDecode(picture));
         windows.push_back(ShowBareWindow(*decoded, clientWidth, clientHeight));
         opens.push_back(browser.Open(viewer));
+        Close(viewer);
+        treeOpens.push_back(browser.Open(viewer, true));
         Close(viewer);
     }
     // Memory once more, without the benchmark's own picture.
@@ -240,7 +246,8 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
     browser.Open(viewer);
     const double opened = static_cast<double>(PrivateBytes().bytes);
     const double peak = static_cast<double>(sampler.Stop());
-    const Summary decode = Summarize(decodes), window = Summarize(windows), open = Summarize(opens);
+    const Summary decode = Summarize(decodes), window = Summarize(windows), open = Summarize(opens),
+                  treeOpen = Summarize(treeOpens);
     const double pictureBytes = 3.0 * viewer->PictureWidth * viewer->PictureHeight;
     report.Line("picture %d x %d, %.1f MB at 24 bits", viewer->PictureWidth, viewer->PictureHeight,
                 pictureBytes / kMB);
@@ -255,15 +262,20 @@ int Run(const std::string& picture, const std::string& plugin, const std::string
                 Ms(window.median));
     report.Line("%-40s %9.1f %9.1f", "open: double click to first paint", Ms(open.min),
                 Ms(open.median));
+    report.Line("%-40s %9.1f %9.1f", "the same, the folder tree focused", Ms(treeOpen.min),
+                Ms(treeOpen.median));
     report.Line("%-40s %9.1f", "first open (the host loads the plug-in)", Ms(firstOpen));
     report.Line("%-40s %9.2f %9.2f   goal <= 1.20", "open / bare decode", open.min / decode.min,
                 open.median / decode.median);
+    report.Line("%-40s %9.2f %9.2f", "the same, the folder tree focused",
+                treeOpen.min / decode.min, treeOpen.median / decode.median);
     report.Line("%-40s %9.2f %9.2f", "open / (bare decode + bare window)",
                 open.min / (decode.min + window.min),
                 open.median / (decode.median + window.median));
     report.Line("  each run, decode:%s", Runs(decodes).c_str());
     report.Line("  each run, window:%s", Runs(windows).c_str());
     report.Line("  each run, open:  %s", Runs(opens).c_str());
+    report.Line("  each run, open, the tree focused:%s", Runs(treeOpens).c_str());
     report.Line(
         "memory: listed %.1f MB; a viewer open %.1f MB, +%.2f pictures; peak while it opened"
         " %.1f MB, +%.2f pictures",
